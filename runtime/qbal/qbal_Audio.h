@@ -222,5 +222,6 @@ SoundAsset* Audio_GetSound(int32_t soundId);
 float Sound_LengthSeconds(SoundAsset* sound);
 void Stream_SetLoop(AudioVoice* voice, bool loop);
 void Stream_SetLoopPoints(AudioVoice* voice);
+void Stream_SetListenerMask(AudioVoice* voice);  // the mask a resume on the stream thread gives the source
 
 }  // namespace qbal

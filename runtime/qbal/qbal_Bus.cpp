@@ -63,28 +63,30 @@ double GainSmoother::Next() {
 
 void ParamRamp::Reset(double value) {
     target.store(value, std::memory_order_relaxed);
-    current = value;
-    step = 0.0;
+    current.store(value, std::memory_order_relaxed);
+    step.store(0.0, std::memory_order_relaxed);
     framesLeft.store(0, std::memory_order_relaxed);
 }
 
 void ParamRamp::SetTarget(double value) {
     target.store(value, std::memory_order_relaxed);
-    step = (value - current) / length;
+    step.store((value - current.load(std::memory_order_relaxed)) / length, std::memory_order_relaxed);
     framesLeft.store(length, std::memory_order_relaxed);
 }
 
 double ParamRamp::Next() {
     int32_t left = framesLeft.load(std::memory_order_relaxed);
+    double now;
     if (left <= 0) {
-        current = target.load(std::memory_order_relaxed);
-        step = 0.0;
+        now = target.load(std::memory_order_relaxed);
+        step.store(0.0, std::memory_order_relaxed);
         framesLeft.store(0, std::memory_order_relaxed);
     } else {
-        current += step;
+        now = current.load(std::memory_order_relaxed) + step.load(std::memory_order_relaxed);
         framesLeft.store(left - 1, std::memory_order_relaxed);
     }
-    return current;
+    current.store(now, std::memory_order_relaxed);
+    return now;
 }
 
 // ---------------------------------------------------------------- gain effect

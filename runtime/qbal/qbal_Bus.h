@@ -88,11 +88,12 @@ struct GainSmoother {
     double Next();
 };
 
-// A parameter moved linearly to its target over 720 frames.
+// A parameter moved linearly to its target over 720 frames. The caller's
+// SetTarget and the mixing thread's Next share every word, so each is atomic.
 struct ParamRamp {
     std::atomic<double> target{0.0};
-    double current = 0.0;
-    double step = 0.0;
+    std::atomic<double> current{0.0};
+    std::atomic<double> step{0.0};
     std::atomic<int32_t> framesLeft{0};
     int32_t length = 720;
     void Reset(double value);

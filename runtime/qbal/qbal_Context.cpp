@@ -176,8 +176,12 @@ ALCdevice_struct* qbalcCaptureOpenDevice(const char*, uint32_t, int32_t) {
     if (!g_Capture) g_Capture = CreateCaptureDevice();
     return g_Capture;
 }
+// A device whose input did not come up (no microphone, a missing input file)
+// is reported through the error word, so a start is not taken for a recording.
 void qbalcCaptureStart(ALCdevice_struct* device) {
-    if (device) device->startRecording();
+    if (!device) return;
+    device->startRecording();
+    if (!device->isCapturing()) SetError(g_Current.load(), QBAL_INVALID_NAME);
 }
 int32_t qbalcCaptureCloseDevice(ALCdevice_struct* device) {
     if (device) {
@@ -398,39 +402,40 @@ void qbalSourcef(uint32_t id, int32_t param, float value) {
     ContextCall call;
     MixerContext* c = call.context;
     if (!c) return;
+    // An unknown source ignores the call before its value or parameter is judged.
     MixerSource* s = FindSourceLocked(c, id);
+    if (!s) return;
     auto inRange = [&](float lo, float hi) {
         if (value >= lo && value <= hi) return true;  // NaN fails both tests
         SetError(c, QBAL_INVALID_VALUE);
         return false;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    float dummy;
-    float* target = &dummy;
+    float* target = nullptr;
     float lo = 0.0f, hi = inf;
     switch (param) {
-    case QBAL_CONE_INNER_ANGLE: target = s ? &s->coneInnerAngle : &dummy; hi = 360.0f; break;
-    case QBAL_CONE_OUTER_ANGLE: target = s ? &s->coneOuterAngle : &dummy; hi = 360.0f; break;
+    case QBAL_CONE_INNER_ANGLE: target = &s->coneInnerAngle; hi = 360.0f; break;
+    case QBAL_CONE_OUTER_ANGLE: target = &s->coneOuterAngle; hi = 360.0f; break;
     case QBAL_PITCH:
-        if (inRange(0.0f, inf) && s) s->pitch = value < 0.001f ? 0.001f : value;
+        if (inRange(0.0f, inf)) s->pitch = value < 0.001f ? 0.001f : value;
         return;
-    case QBAL_GAIN: target = s ? &s->gain : &dummy; break;
-    case QBAL_MIN_GAIN: target = s ? &s->minGain : &dummy; hi = 1.0f; break;
-    case QBAL_MAX_GAIN: target = s ? &s->maxGain : &dummy; hi = 1.0f; break;
-    case QBAL_REFERENCE_DISTANCE: target = s ? &s->referenceDistance : &dummy; break;
-    case QBAL_ROLLOFF_FACTOR: target = s ? &s->rolloffFactor : &dummy; break;
-    case QBAL_CONE_OUTER_GAIN: target = s ? &s->coneOuterGain : &dummy; hi = 1.0f; break;
-    case QBAL_MAX_DISTANCE: target = s ? &s->maxDistance : &dummy; break;
-    case QBAL_SOURCE_DOPPLER: target = s ? &s->dopplerFactor : &dummy; hi = 1.0f; break;
+    case QBAL_GAIN: target = &s->gain; break;
+    case QBAL_MIN_GAIN: target = &s->minGain; hi = 1.0f; break;
+    case QBAL_MAX_GAIN: target = &s->maxGain; hi = 1.0f; break;
+    case QBAL_REFERENCE_DISTANCE: target = &s->referenceDistance; break;
+    case QBAL_ROLLOFF_FACTOR: target = &s->rolloffFactor; break;
+    case QBAL_CONE_OUTER_GAIN: target = &s->coneOuterGain; hi = 1.0f; break;
+    case QBAL_MAX_DISTANCE: target = &s->maxDistance; break;
+    case QBAL_SOURCE_DOPPLER: target = &s->dopplerFactor; hi = 1.0f; break;
     case QBAL_SEC_OFFSET:
-        if (inRange(0.0f, inf) && s && s->buffer) {
+        if (inRange(0.0f, inf) && s->buffer) {
             double frames = static_cast<double>(value) * s->buffer->frequency;
             uint32_t at = frames >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
             s->playPosition = at < s->buffer->frameCount ? at : s->buffer->frameCount;
         }
         return;
     case QBAL_SAMPLE_OFFSET:
-        if (inRange(0.0f, inf) && s && s->buffer) {
+        if (inRange(0.0f, inf) && s->buffer) {
             uint32_t at = value >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
             s->playPosition = at < s->buffer->frameCount ? at : s->buffer->frameCount;
         }
@@ -446,14 +451,14 @@ void qbalSourcei(uint32_t id, int32_t param, int32_t value) {
     MixerContext* c = call.context;
     if (!c) return;
     MixerSource* s = FindSourceLocked(c, id);
+    if (!s) return;  // ignored, whatever the parameter and value
     switch (param) {
     case QBAL_SOURCE_RELATIVE:
     case QBAL_LOOPING:
         if (value != 0 && value != 1) return SetError(c, QBAL_INVALID_VALUE);
-        if (s) (param == QBAL_LOOPING ? s->looping : s->relative) = static_cast<uint8_t>(value);
+        (param == QBAL_LOOPING ? s->looping : s->relative) = static_cast<uint8_t>(value);
         return;
     case QBAL_BUFFER:
-        if (!s) return;
         if (s->state == QBAL_PLAYING || s->state == QBAL_PAUSED) return SetError(c, QBAL_INVALID_VALUE);
         if (MixerBuffer* b = FindBufferLocked(c, static_cast<uint32_t>(value))) {
             s->buffer = b;
@@ -464,12 +469,8 @@ void qbalSourcei(uint32_t id, int32_t param, int32_t value) {
             s->buffersProcessed = 0;
         }
         return;
-    case QBAL_DISTANCE_MODEL:
-        if (s) s->distanceModel = value;
-        return;
-    case QBAL_NON_POSITIONAL:
-        if (s) s->nonPositional = value != 0;
-        return;
+    case QBAL_DISTANCE_MODEL: s->distanceModel = value; return;
+    case QBAL_NON_POSITIONAL: s->nonPositional = value != 0; return;
     default: return SetError(c, QBAL_INVALID_ENUM);
     }
 }
@@ -479,14 +480,14 @@ void qbalSource3f(uint32_t id, int32_t param, float x, float y, float z) {
     MixerContext* c = call.context;
     if (!c) return;
     MixerSource* s = FindSourceLocked(c, id);
+    if (!s) return;  // ignored, whatever the parameter
     float* target;
     switch (param) {
-    case QBAL_POSITION: target = s ? s->position : nullptr; break;
-    case QBAL_DIRECTION: target = s ? s->direction : nullptr; break;
-    case QBAL_VELOCITY: target = s ? s->velocity : nullptr; break;
+    case QBAL_POSITION: target = s->position; break;
+    case QBAL_DIRECTION: target = s->direction; break;
+    case QBAL_VELOCITY: target = s->velocity; break;
     default: return SetError(c, QBAL_INVALID_ENUM);
     }
-    if (!target) return;
     target[0] = x;
     target[1] = y;
     target[2] = z;
@@ -504,9 +505,10 @@ void qbalSourced(uint32_t id, int32_t param, double seconds) {
     ContextCall call;
     MixerContext* c = call.context;
     if (!c) return;
-    if (param != QBAL_LOOP_START && param != QBAL_LOOP_END) return SetError(c, QBAL_INVALID_ENUM);
     MixerSource* s = FindSourceLocked(c, id);
-    if (!s || !s->buffer) return;
+    if (!s) return;  // ignored, whatever the parameter
+    if (param != QBAL_LOOP_START && param != QBAL_LOOP_END) return SetError(c, QBAL_INVALID_ENUM);
+    if (!s->buffer) return;
     MixerBuffer* b = s->buffer;
     uint32_t n = b->frameCount;
     uint32_t v = SecondsToFrames(seconds, b->frequency);
@@ -597,6 +599,18 @@ void qbalGetSourcef(uint32_t id, int32_t param, float* out) {
 }
 
 // ---------------------------------------------------------------- queues
+namespace {
+// Whether the buffer sits in some source's queue: linked to a neighbour, or
+// the one buffer of a queue (no links, but that queue's head).
+bool QueuedLocked(MixerContext* c, const MixerBuffer* b) {
+    if (b->queuePrev || b->queueNext) return true;
+    for (MixerSource* list : {c->sourceHead, c->freeSources})
+        for (MixerSource* s = list; s; s = s->next)
+            if (s->queueHead == b) return true;
+    return false;
+}
+}  // namespace
+
 void qbalSourceQueueBuffers(uint32_t id, int32_t n, const uint32_t* buffers) {
     ContextCall call;
     MixerContext* c = call.context;
@@ -607,7 +621,7 @@ void qbalSourceQueueBuffers(uint32_t id, int32_t n, const uint32_t* buffers) {
         MixerBuffer* b = FindBufferLocked(c, buffers[i]);
         if (!b) continue;
         // A buffer sits in one queue at a time: one already queued is left where it is.
-        if (b->queuePrev || b->queueNext || s->queueHead == b) continue;
+        if (QueuedLocked(c, b)) continue;
         b->queuePrev = s->queueTail;
         b->queueNext = nullptr;
         if (s->queueTail) s->queueTail->queueNext = b;

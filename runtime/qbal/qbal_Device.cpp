@@ -294,6 +294,7 @@ struct ALCdevice_capture_file : ALCdevice_struct {
         fed = 0;
     }
     void stopRecording() override { capturing = false; }
+    bool isCapturing() const override { return capturing; }
     // Hands the ring buffer the input the clock has reached since recording started.
     void Feed() {
         if (!capturing || !ring.storage) return;

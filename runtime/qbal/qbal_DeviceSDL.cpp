@@ -166,6 +166,7 @@ struct ALCdevice_capture_sdl : ALCdevice_struct {
         capturing.store(false);
         if (id) SDL_PauseAudioDevice(id, 1);
     }
+    bool isCapturing() const override { return capturing.load(); }
     void captureSamples(void* destination, int32_t frames) override {
         if (!block) {
             std::memset(destination, 0, sizeof(int16_t) * static_cast<size_t>(frames > 0 ? frames : 0));

@@ -101,6 +101,7 @@ bool Audio_SetEmitterListenerMask(int32_t id, uint32_t mask) {
     ForUsableVoices(emitter, [&](AudioVoice* voice) {
         voice->listenerMask = mask;
         qbalSourceListenerMask(voice->Source(), mask);
+        if (voice->streamed) Stream_SetListenerMask(voice);
     });
     return true;
 }

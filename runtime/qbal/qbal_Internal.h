@@ -244,6 +244,8 @@ struct ALCdevice_struct {
     virtual void closeRecording() {}
     virtual void startRecording() {}
     virtual void stopRecording() {}
+    // Whether a capture device's input came up and is capturing.
+    virtual bool isCapturing() const { return false; }
     virtual void captureSamples(void* destination, int32_t frames) {}
     virtual int32_t availableSamples() { return 0; }
     // A device without a thread of its own renders when asked (file device).

@@ -92,7 +92,7 @@ int32_t MixFunction(float* scratch, int32_t frames, MixerBuffer* buffer, MixerSo
                 position += fraction >> 14;
                 fraction &= 0x3FFF;
             }
-            if (!MoveOn(before)) return i;
+            if (!MoveOn(before)) return i - 1;  // the last frame's step ran off the end
             continue;
         }
         const T* here = data + position * C;
@@ -116,8 +116,8 @@ int32_t MixFunction(float* scratch, int32_t frames, MixerBuffer* buffer, MixerSo
         const uint64_t before = position;
         position += fraction >> 14;
         fraction &= 0x3FFF;
+        if (!MoveOn(before)) return i;  // this frame's step ran off the end: not counted
         ++i;
-        if (!MoveOn(before)) return i;
     }
     return frames;
 }
@@ -402,9 +402,12 @@ void AdvanceSources(ALCdevice_struct* device, int32_t frames) {
     {
         QBLock held(*context->lock);
         for (MixerSource* s = context->sourceHead; s; s = s->next) {
+            if (s->state != QBAL_PLAYING || !s->buffer) continue;
             // A source played after this pass mixed has not been heard yet: it
             // starts with the next pass instead of skipping this one's frames.
-            if (s->state != QBAL_PLAYING || !s->buffer || s->justStarted) continue;
+            // A source outside the device's mask is never mixed (so keeps the
+            // byte): it runs on unheard and ends when its data does.
+            if (s->justStarted && (s->listenerMask & device->deviceMask)) continue;
             MixerBuffer* b = s->buffer;
             const int32_t mixed = s->framesMixed > 0 ? s->framesMixed : frames;
             const uint64_t total = static_cast<uint64_t>(mixed) * SourceStep(s, b, device) + s->playFraction;

@@ -34,8 +34,6 @@ void COggAudio::Shutdown() {
     }
     threadCount = 0;
     for (size_t i = 0; i < syncGroups.size(); ++i) DestroySyncGroup(static_cast<int32_t>(i));
-    // A restarted library starts unsuspended, whatever interruption the last one saw.
-    OggStreamsSuspended.store(0, std::memory_order_release);
 }
 
 OggStreamThread* COggAudio::GetThread(int32_t slot, int32_t* row) {
@@ -93,10 +91,8 @@ void COggAudio::Pause(int32_t slot) {
     qbalGetSourcei(SlotSource(slot), QBAL_SOURCE_STATE, &state);
     if (state == QBAL_PAUSED) return;
     if (state == QBAL_PLAYING) {
+        // Straight on the source: the channel keeps playing state, the source answers paused.
         qbalSourcePause(SlotSource(slot));
-        // Callers see the pause at once (the thread would only see it through the FIFO).
-        QBLock held(*thread->lock);
-        if (thread->channels[row].commands.empty()) thread->channels[row].playState = 2;
         return;
     }
     thread->PauseResume(row, true);
@@ -112,8 +108,6 @@ void COggAudio::Resume(int32_t slot, AudioVoice* voice) {
     if (state == QBAL_PAUSED) {
         qbalSetListenerMask(voice->listenerMask);
         qbalSourcePlay(SlotSource(slot));
-        QBLock held(*thread->lock);
-        if (thread->channels[row].commands.empty()) thread->channels[row].playState = 1;
         return;
     }
     thread->PauseResume(row, false);
@@ -128,6 +122,10 @@ int32_t COggAudio::Status(int32_t slot) {
 void COggAudio::SetLoop(int32_t slot, bool flag) {
     int32_t row = 0;
     if (OggStreamThread* thread = GetThread(slot, &row)) thread->SetLoop(row, flag);
+}
+void COggAudio::SetListenerMask(int32_t slot, uint32_t mask) {
+    int32_t row = 0;
+    if (OggStreamThread* thread = GetThread(slot, &row)) thread->SetListenerMask(row, mask);
 }
 void COggAudio::SetLoopStart(int32_t slot, double seconds) {
     int32_t row = 0;
@@ -319,6 +317,7 @@ int32_t Ogg_PlaySound(SoundAsset* sound, AudioVoice* voice) { return OggAudio().
 uint32_t Ogg_DecompressToBuffer(SoundAsset* sound) { return DecompressOgg(sound); }
 
 void Stream_SetLoop(AudioVoice* voice, bool loop) { OggAudio().SetLoop(voice->sourceSlot, loop); }
+void Stream_SetListenerMask(AudioVoice* voice) { OggAudio().SetListenerMask(voice->sourceSlot, voice->listenerMask); }
 void Stream_SetLoopPoints(AudioVoice* voice) {
     OggAudio().SetLoopStart(voice->sourceSlot, voice->loopStart);
     OggAudio().SetLoopEnd(voice->sourceSlot, voice->loopEnd);

@@ -160,6 +160,7 @@ public:
     void StopChannel(int32_t row);
     void SetPosition(int32_t row, float seconds);
     void SetLoop(int32_t row, bool flag);
+    void SetListenerMask(int32_t row, uint32_t mask);
     void SetLoopStart(int32_t row, double seconds);
     void SetLoopEnd(int32_t row, double seconds);
     void AppendError(const char* format, ...);
@@ -195,6 +196,7 @@ public:
     void Resume(int32_t slot, AudioVoice* voice);
     int32_t Status(int32_t slot);
     void SetLoop(int32_t slot, bool flag);
+    void SetListenerMask(int32_t slot, uint32_t mask);
     void SetLoopStart(int32_t slot, double seconds);
     void SetLoopEnd(int32_t slot, double seconds);
     SOggChannel* FindChannel(int32_t slot, int32_t syncGroup);

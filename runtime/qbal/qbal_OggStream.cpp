@@ -595,6 +595,12 @@ void OggStreamThread::SetLoop(int32_t row, bool flag) {
     channels[row].SetLoop(flag);
 }
 
+void OggStreamThread::SetListenerMask(int32_t row, uint32_t mask) {
+    if (row < 0 || row >= channelCount) return;
+    QBLock held(*lock);
+    channels[row].listenerMask = mask;
+}
+
 void OggStreamThread::SetLoopStart(int32_t row, double seconds) {
     if (row < 0 || row >= channelCount) return;
     QBLock held(*lock);

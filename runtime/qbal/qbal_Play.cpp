@@ -186,14 +186,19 @@ AudioVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     if (!sound) return nullptr;
     const bool stream = IsStream(sound);
     if (IsQueueId(static_cast<uint32_t>(soundId))) {
-        for (AudioVoice* voice : audio.voices) {
-            if (voice->soundId != static_cast<uint32_t>(soundId) || voice->stopCountdown != 0) continue;
+        const auto queueVoice = [&](AudioVoice* voice) -> AudioVoice* {
             if (!voice->IsActive() || !SoundOf(voice)) return voice;
             const int32_t state = SourceState(voice);
             if (!stream && state != QBAL_PLAYING && state != QBAL_PAUSED) return voice;
             std::printf("Warning: Can only play one instance of each audio queue.");
             return nullptr;
-        }
+        };
+        // The queue's own voice first: after a soft stop the ranges queued since wait on a
+        // newer voice, while the older one, released, still carries the queue's id.
+        AudioVoice* own = sound->queueVoice;
+        if (own && own->soundId == static_cast<uint32_t>(soundId) && own->stopCountdown == 0) return queueVoice(own);
+        for (AudioVoice* voice : audio.voices)
+            if (voice->soundId == static_cast<uint32_t>(soundId) && voice->stopCountdown == 0) return queueVoice(voice);
     }
     for (AudioVoice* voice : audio.voices) {
         if (IsQueueId(voice->soundId)) {
@@ -424,6 +429,7 @@ void Audio_SetSoundListenerMask(int32_t id, uint32_t mask) {
     if (!voice) return;
     voice->listenerMask = mask;
     qbalSourceListenerMask(voice->Source(), mask);
+    if (voice->streamed) Stream_SetListenerMask(voice);
 }
 
 bool Audio_GetSoundLoop(int32_t id) {
@@ -504,7 +510,7 @@ void Audio_SetLoopStart(int32_t id, double seconds) {
     const double lower = seconds > 0.0 ? seconds : 0.0;
     sound->loopStart = limit < lower ? limit : lower;
     for (AudioVoice* voice : Audio().voices)
-        if (voice->soundId == static_cast<uint32_t>(id)) voice->SetLoopStart(seconds);
+        if (voice->soundId == static_cast<uint32_t>(id)) voice->SetLoopStart(sound->loopStart);
 }
 
 void Audio_SetLoopEnd(int32_t id, double seconds) {
@@ -520,7 +526,7 @@ void Audio_SetLoopEnd(int32_t id, double seconds) {
     const double wanted = lower > seconds ? lower : seconds;
     sound->loopEnd = length < wanted ? length : wanted;
     for (AudioVoice* voice : Audio().voices)
-        if (voice->soundId == static_cast<uint32_t>(id)) voice->SetLoopEnd(seconds);
+        if (voice->soundId == static_cast<uint32_t>(id)) voice->SetLoopEnd(sound->loopEnd);
 }
 
 double Audio_GetLoopStart(int32_t id) {

@@ -45,6 +45,7 @@ int32_t StartCapture(Recorder& recorder) {
     qbalcCaptureStart(recorder.device);
     if (qbalGetError() != 0) {
         std::printf("Error: Unable to capture from audio input device '%s'\n", recorder.name.c_str());
+        recorder.capturing = false;  // the restart closed what was running
         return -1;
     }
     recorder.capturing = true;

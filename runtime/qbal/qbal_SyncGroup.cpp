@@ -463,9 +463,8 @@ int32_t SyncGroup::MixTrack(SOggChannel& track, uint8_t* out) {
     const int32_t count = filled / 2;
     const auto* in = reinterpret_cast<const int16_t*>(destination);
     auto* mix = reinterpret_cast<int16_t*>(out);
-    const float step = (g1 - g0) / static_cast<float>(count);
     for (int32_t i = 0; i < count; ++i) {
-        const float gain = g0 + step * static_cast<float>(i);
+        const float gain = g0 + (g1 - g0) * static_cast<float>(i) / static_cast<float>(count);
         float v = static_cast<float>(mix[i]) + static_cast<float>(in[i]) * gain;
         v = v > 32767.0f ? 32767.0f : (v < -32767.0f ? -32767.0f : v);
         mix[i] = static_cast<int16_t>(v);
@@ -598,7 +597,7 @@ int32_t COggAudio::GetDebugInfo(SyncGroupDebugInfo* record) {
     const int32_t count = record->tracks ? (record->trackCount < group->trackCount ? record->trackCount : group->trackCount)
                                          : 0;
     record->trackCount = group->trackCount;
-    SoundAsset* first = group->trackCount > 0 ? group->tracks[0].pendingSound : nullptr;
+    SoundAsset* first = group->trackCount > 0 ? group->tracks[0].sound : nullptr;
     const int32_t firstChannels = first ? first->channels.load() : 1;
     record->bufferProgress =
         queued > 0 ? static_cast<float>(offset) * 2.0f * static_cast<float>(firstChannels) / kOggBlockBytes : 0.0f;
@@ -607,7 +606,7 @@ int32_t COggAudio::GetDebugInfo(SyncGroupDebugInfo* record) {
         SyncGroupTrackInfo& out = record->tracks[i];
         out = SyncGroupTrackInfo();
         out.trackIndex = i;
-        SoundAsset* sound = track.pendingSound;
+        SoundAsset* sound = track.sound;  // the copy taken at the last start (none before the first)
         if (sound) {
             if (sound->sampleRate.load() <= 0) EnsureSoundInfo(sound);
             out.soundName = sound->name.c_str();
@@ -652,8 +651,6 @@ const char* MessageName(int32_t soundId, const SoundAsset* sound) {
 }  // namespace
 
 int32_t QBAL_SyncGroupPlay(int32_t id, int32_t soundId) {
-    // Group -1 would mean "no group" further down (a voice's own channel): nothing plays.
-    if (id == -1) return -1;
     SoundAsset* sound = Audio_FindSound(soundId);
     if (!sound) {
         std::printf("Error: no sound exists for soundid %d\n", soundId);
@@ -692,6 +689,8 @@ int32_t QBAL_SyncGroupPlay(int32_t id, int32_t soundId) {
                     id, channels, MessageName(soundId, sound), soundChannels);
         return -1;
     }
+    // Group -1 would mean "no group" to PlaySound (a voice's own channel): nothing plays.
+    if (id == -1) return -1;
     return ogg.PlaySound(sound, nullptr, id);
 }
 

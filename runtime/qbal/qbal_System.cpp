@@ -157,6 +157,9 @@ void Audio_SetChannelCount(int32_t n) {
     }
     for (AudioVoice* voice : audio.voices) {
         if (voice->emitter) Emitter_RemoveVoice(voice->emitter, voice);
+        // A play queue's next range gets a new voice.
+        for (SoundAsset* queue : audio.sounds[2])
+            if (queue && queue->queueVoice == voice) queue->queueVoice = nullptr;
         Hook_Delete(voice);
     }
     audio.voices.clear();
@@ -230,7 +233,9 @@ void Audio_Shutdown() {
     audio.voiceLimit = 127;
     audio.falloffModel = 0;
     audio.defaultListenerMask = 1;
+    // A restarted library starts unsuspended, whatever interruption the last one saw.
     audio.suspended = false;
+    Ogg_ResumeAll();
 }
 
 }  // namespace qbal

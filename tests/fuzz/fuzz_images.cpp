@@ -5,6 +5,7 @@
 // byte): through the shared PNG state, halved in place by the scale, to the
 // size the halvings give.
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MainThread.h"
@@ -53,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* png = ReadPNG(block, length, &w, &h, false);
     if (png != nullptr) Shrink(block, length, w, h, 2 << (block[size - 1] % 3));
     FreeQOIF(png);
+    // libjpeg's fatal errors are runtime errors: silenced, they only mark
+    // the evaluation failed.
+    g_SilentErrors = 1;
     FreeJPEG(ReadJPEG(block, length, &w, &h, false));
+    g_SilentErrors = 0;
     FreeGIF(ReadGIF(block, length, &w, &h, false, true));
     FreeQOIF(ReadQOIF(block, length, &w, &h, false));
     std::free(block);

@@ -62,6 +62,12 @@ void PageFromFile(skel::AtlasPage* page, const char* path) {
     uint32_t length = 0;
     auto* data = static_cast<uint8_t*>(ReadEitherFile(path, &length));
     if (!data) return;
+    // Freed however the page ends (a damaged JPEG raises a runtime error),
+    // unless the page's texture takes the bytes.
+    struct Hold {
+        uint8_t* data;
+        ~Hold() { MM_FREE(data); }
+    } hold{data};
     int32_t w = 0, h = 0;
     uint8_t* pixels = nullptr;
     void (*release)(void*) = nullptr;
@@ -95,6 +101,7 @@ void PageFromFile(skel::AtlasPage* page, const char* path) {
         // (it reads them whenever it is made again on the GPU), and the page
         // takes the size its header gives, as a decoded page takes its own.
         auto* record = new SkeletonPageTexture();
+        hold.data = nullptr;
         record->textureId = Texture_TakeFileData(data, size);
         if (const TexturePage* texture = Texture_GetIfUsed(record->textureId);
             texture && texture->width > 0 && texture->height > 0) {
@@ -116,7 +123,6 @@ void PageFromFile(skel::AtlasPage* page, const char* path) {
     }
     if (pngShared) FreePNGFile();
     else if (release && pixels) release(pixels);
-    MM_FREE(data);
 }
 
 void SkeletonAtlas_CreatePageTexture(skel::AtlasPage* page, const char* path) {
@@ -212,6 +218,15 @@ bool CSkeletonSprite::LoadFromFiles(const std::string& name, const std::string& 
     uint32_t atlasLength = 0, jsonLength = 0;
     void* atlas = ReadEitherFile(atlasName.c_str(), &atlasLength);
     void* json = ReadEitherFile(jsonName.c_str(), &jsonLength);
+    // Freed however the load ends: a page file that does not decode raises.
+    struct Hold {
+        void* atlas;
+        void* json;
+        ~Hold() {
+            MM_FREE(atlas);
+            MM_FREE(json);
+        }
+    } hold{atlas, json};
     bool ok = false;
     if (atlas && json) {
         s_embedded.Clear();
@@ -235,8 +250,6 @@ bool CSkeletonSprite::LoadFromFiles(const std::string& name, const std::string& 
             Console_Output("Error: %s\n", m_error.c_str());
         }
     }
-    MM_FREE(atlas);
-    MM_FREE(json);
     return ok;
 }
 
@@ -372,10 +385,14 @@ const char* Skeleton_LastError() { return s_errors.last.c_str(); }
 
 void Skeleton_NoteError(const char* spriteName, const char* text) {
     ++s_errors.count;
-    s_errors.last = std::string(spriteName ? spriteName : "") + " - " + (text ? text : "");
+    // The whole message is the last error the start-up report quotes.
+    s_errors.last =
+        std::string("Spine Error Detected: ") + (spriteName ? spriteName : "") + " - " + (text ? text : "") + "\n";
     const std::string bangs(77, '!');
     Console_Output("%s\n", bangs.c_str());
-    Console_Output("Spine Error Detected: %s - %s\n", spriteName ? spriteName : "", text ? text : "");
+    Console_Output("%s\n", bangs.c_str());
+    Console_Output("%s", s_errors.last.c_str());
+    Console_Output("%s\n", bangs.c_str());
     Console_Output("%s\n", bangs.c_str());
 }
 

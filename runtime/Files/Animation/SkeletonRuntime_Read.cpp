@@ -108,9 +108,16 @@ Atlas* Atlas_Create(const char* text, int32_t length, const char* folder, void* 
     }
     // Pages are made in page order; a hook may change a page's size. A page
     // starts with the atlas's renderer object, which the hook replaces.
-    for (AtlasPage* page : made) {
-        page->rendererObject = rendererObject;
-        if (s_createPage) s_createPage(page, (std::string(folder ? folder : "") + page->name).c_str());
+    // A hook that raises (a page file that does not decode) takes the atlas
+    // down with it.
+    try {
+        for (AtlasPage* page : made) {
+            page->rendererObject = rendererObject;
+            if (s_createPage) s_createPage(page, (std::string(folder ? folder : "") + page->name).c_str());
+        }
+    } catch (...) {
+        Atlas_Dispose(atlas);
+        throw;
     }
     for (auto& [index, r] : regions) {
         auto* region = new AtlasRegion(r);

@@ -96,10 +96,12 @@ CObjectBase* StructArg(int argc, RValue* args, int index) {
     return nullptr;
 }
 
-// An AudioBus struct argument; anything else raises the type error.
+// An AudioBus struct argument; anything else raises the type error. With audio
+// off the null struct that audio_bus_main reads as is "no bus" (null, no error).
 CObjectBase* BusArg(int argc, RValue* args, int index) {
     const RValue* value = QBGetArgument(argc, args, index);
     if (KindOf(*value) == KIND_OBJECT && value->pObj && Audio_BusIdOf(value->pObj) >= 0) return value->pObj;
+    if (KindOf(*value) == KIND_OBJECT && !value->pObj && Audio_IsOff()) return nullptr;
     RaiseIncorrectType(index, *value, "AudioBus");
     return nullptr;
 }

@@ -24,8 +24,10 @@ DrawnView s_views[kDrawnViewCount];
 int32_t s_activeCount = 0;
 int32_t s_windowLimits[4] = {0, 0, 0, 0};  // min width, max width, min height, max height
 
+// In use this frame: the draw pass's upkeep turns a script's enable or
+// disable into use, so the placement follows what the window shows.
 bool SurfaceInUse() {
-    return g_ApplicationSurface.enabled && g_ApplicationSurface.id != kApplicationSurfaceNone &&
+    return g_ApplicationSurface.enabledThisFrame && g_ApplicationSurface.id != kApplicationSurfaceNone &&
            g_ApplicationSurface.width > 0 && g_ApplicationSurface.height > 0;
 }
 float SurfaceWidth() {
@@ -45,11 +47,13 @@ void WindowToPort(float wx, float wy, float* px, float* py) {
     *py = std::trunc(wh != 0.0f ? SurfaceHeight() / wh / sy * (wy - static_cast<float>(oy)) : 0.0f);
 }
 
-// An active record among 0..7 of a visible room view drawing to the screen.
+// An active record among 0..7 of a visible room view drawing to the screen;
+// the room view's surface is read now, so a surface a script set since the
+// last draw already counts.
 bool IsScreenView(int32_t i) {
-    if (!Run_Room || !s_views[i].active || s_views[i].surface != -1) return false;
+    if (!Run_Room || !s_views[i].active) return false;
     const CRoomView* view = Run_Room->m_Views[i];
-    return view && view->visible;
+    return view && view->visible && view->surfaceId == -1;
 }
 
 bool PortContains(const DrawnView& v, float px, float py) {
@@ -224,9 +228,8 @@ void GR_SetWindowMaxWidth(int32_t value) { s_windowLimits[1] = value; }
 void GR_SetWindowMinHeight(int32_t value) { s_windowLimits[2] = value; }
 void GR_SetWindowMaxHeight(int32_t value) { s_windowLimits[3] = value; }
 
-void GR_SetWindowRectangle(int32_t, int32_t, int32_t width, int32_t height) {
-    // The window has no position of its own here: its size is what changes.
-    GR_SetWindowSize(width, height);
+void GR_SetWindowRectangle(int32_t, int32_t, int32_t, int32_t) {
+    // The platform's window position and size calls change nothing here.
     g_WindowChanged = true;
 }
 

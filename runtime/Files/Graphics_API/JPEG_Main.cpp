@@ -5,7 +5,7 @@
 // their own beside this one.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Texture.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
@@ -45,28 +45,32 @@ ImageFormat Image_Recognise(const void* data, uint32_t size) {
 namespace {
 
 // libjpeg's fatal errors come back here instead of ending the program: the
-// handler keeps libjpeg's text, and the decoder frees everything and fails.
+// handler keeps libjpeg's text, and the decoder frees everything, then
+// raises it as a runtime error (ReadJPEG) or fails (the size probe).
+// ended is set when libjpeg asked for bytes past the end of the block.
 struct JpegError {
     jpeg_error_mgr base;
     jmp_buf jump;
+    bool ended;
+    char text[JMSG_LENGTH_MAX];
 };
 
 void JpegErrorExit(j_common_ptr info) {
     auto* error = reinterpret_cast<JpegError*>(info->err);
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    LogConsole.Output("ReadJPEG :: %s\n", text);
+    (*info->err->format_message)(info, error->text);
     std::longjmp(error->jump, 1);
 }
 
 void JpegOutputMessage(j_common_ptr) {}
 
 // The whole block is the source. A stream that ends early gets an end marker,
-// so libjpeg finishes the image instead of reading on.
+// so libjpeg stops instead of reading on, and is marked: no partial image is
+// given out.
 const JOCTET kJpegEnd[2] = {0xFF, JPEG_EOI};
 
 void JpegInitSource(j_decompress_ptr) {}
 boolean JpegFillInput(j_decompress_ptr info) {
+    reinterpret_cast<JpegError*>(info->err)->ended = true;
     info->src->next_input_byte = kJpegEnd;
     info->src->bytes_in_buffer = 2;
     return TRUE;
@@ -104,7 +108,7 @@ bool JpegOpen(JpegReader* r, const void* data, uint32_t size) {
     int result;
     do result = jpeg_read_header(&r->info, TRUE);
     while (result == JPEG_HEADER_TABLES_ONLY);
-    if (result != JPEG_HEADER_OK) return false;
+    if (result != JPEG_HEADER_OK || r->error.ended) return false;
     jpeg_calc_output_dimensions(&r->info);
     return true;
 }
@@ -130,6 +134,9 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
         jpeg_destroy_decompress(&reader.info);
         MM_FREE(row);
         MM_FREE(pixels);
+        // Everything is freed before the error leaves (off the main thread
+        // it is logged and flagged, and the decode fails).
+        RuntimeError_Printf("%s", reader.error.text);
         return nullptr;
     }
     if (!JpegOpen(&reader, data, size)) {
@@ -147,7 +154,7 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
     }
     row = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(w) * components));
     pixels = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(w) * h * 4));
-    while (reader.info.output_scanline < reader.info.output_height) {
+    while (reader.info.output_scanline < reader.info.output_height && !reader.error.ended) {
         uint8_t* out = pixels + static_cast<size_t>(reader.info.output_scanline) * w * 4;
         JSAMPROW rows[1] = {row};
         if (jpeg_read_scanlines(&reader.info, rows, 1) != 1) break;
@@ -160,9 +167,15 @@ uint8_t* ReadJPEG(const void* data, uint32_t size, int32_t* width, int32_t* heig
             std::memcpy(out, in, static_cast<size_t>(w) * 4);
         }
     }
-    jpeg_finish_decompress(&reader.info);
+    // Cut short: the rows from the inserted end marker on would be made up.
+    const bool cut = reader.error.ended;
+    if (!cut) jpeg_finish_decompress(&reader.info);
     jpeg_destroy_decompress(&reader.info);
     MM_FREE(row);
+    if (cut) {
+        MM_FREE(pixels);
+        return nullptr;
+    }
     *width = w;
     *height = h;
     return pixels;

@@ -8,7 +8,10 @@
 // side are refused before anything is allocated, reads never pass the end of
 // the block, and a damaged block fails the decode without a partial image.
 // The decoders keep no shared state (except LoadPNGFile's, main thread only),
-// so any number may run at once on any thread; they never raise.
+// so any number may run at once on any thread. Only a fatal libjpeg error in
+// ReadJPEG raises, a runtime error with libjpeg's text once everything is
+// freed (off the main thread it is logged and flagged); the header probes
+// never raise.
 #pragma once
 #include <cstdint>
 

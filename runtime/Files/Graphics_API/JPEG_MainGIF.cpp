@@ -1,9 +1,11 @@
 // GIF decoding through giflib: the first image, placed at its offset on the
 // logical screen and clipped to it; indexes outside the colour map and the
 // graphics-control block's transparent index give transparent pixels. The
-// work is bounded by the data: a screen or image larger than the file could
-// fill is refused before anything is allocated, and an image whose data ends
-// stops the decode.
+// whole file must read to its trailer: the images after the first are
+// decoded a row at a time into one line and dropped. The work is bounded by
+// the data: a screen or image larger than the file could fill is refused
+// before anything is allocated, and an image whose data ends stops the
+// decode.
 #include "Graphics_API/JPEG_Main.h"
 
 #include "Base/Debug_Console.h"
@@ -96,6 +98,37 @@ bool FindFirstImage(GifFileType* gif, int32_t* transparent) {
     }
 }
 
+// Decodes the current image's rows into one line, dropping them.
+bool SkipImage(GifFileType* gif, uint32_t size) {
+    const int32_t w = gif->Image.Width, h = gif->Image.Height;
+    if (!SideAccepted(w) || !SideAccepted(h) || !AreaAccepted(w, h, size)) return false;
+    auto* line = static_cast<GifPixelType*>(MM_ALLOC(static_cast<size_t>(w)));
+    bool ok = true;
+    for (int32_t row = 0; row < h && ok; ++row) ok = DGifGetLine(gif, line, w) == GIF_OK;
+    MM_FREE(line);
+    return ok;
+}
+
+// Reads the records after the first image up to the trailer; false on any
+// damage on the way, as reading the whole file would meet it.
+bool ReadToTrailer(GifFileType* gif, uint32_t size) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) return true;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK || !SkipImage(gif, size)) return false;
+            continue;
+        }
+        if (type != EXTENSION_RECORD_TYPE) return false;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+        while (block != nullptr)
+            if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+    }
+}
+
 }  // namespace
 
 uint8_t* ReadGIF(const void* data, uint32_t size, int32_t* width, int32_t* height, bool, bool bleed) {
@@ -115,7 +148,14 @@ uint8_t* ReadGIF(const void* data, uint32_t size, int32_t* width, int32_t* heigh
     auto* pixels = static_cast<uint8_t*>(MM_CALLOC(static_cast<size_t>(w) * h * 4));
     const ColorMapObject* map = gif->SColorMap != nullptr ? gif->SColorMap : gif->Image.ColorMap;
     if (map == nullptr) {
+        // Nothing to colour with: the block stays zero once the file reads whole.
+        const bool whole = SkipImage(gif, size) && ReadToTrailer(gif, size);
         Close(gif);
+        if (!whole) {
+            MM_FREE(pixels);
+            LogConsole.Output("ReadGIF :: a GIF error occured\n");
+            return nullptr;
+        }
         *width = w;
         *height = h;
         return pixels;
@@ -155,6 +195,7 @@ uint8_t* ReadGIF(const void* data, uint32_t size, int32_t* width, int32_t* heigh
         }
     }
     MM_FREE(line);
+    ok = ok && ReadToTrailer(gif, size);
     Close(gif);
     if (!ok) {
         MM_FREE(pixels);

@@ -67,15 +67,20 @@ void ReadHeader(PngReader* r, const void* data, uint32_t size) {
 void SetTransforms(PngReader* r) {
     const int colourType = png_get_color_type(r->png, r->info);
     const int bitDepth = png_get_bit_depth(r->png, r->info);
-    const bool transparency = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
+    const bool palette = colourType == PNG_COLOR_TYPE_PALETTE;
+    // Only a palette's transparency chunk gives alpha (the expansion takes
+    // it); a grey or RGB image's keyed colour stays opaque.
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p key = nullptr;
+    const bool paletteAlpha = palette && png_get_tRNS(r->png, r->info, &alphas, &alphaCount, &key) != 0 &&
+                              alphaCount > 0;
     if (bitDepth == 16) png_set_strip_16(r->png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
+    if (palette) png_set_palette_to_rgb(r->png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
-    // A transparency chunk is the image's alpha whatever its colour type (a
-    // grey or RGB image's keyed colour too), as the PNG format means it.
-    if (transparency) png_set_tRNS_to_alpha(r->png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(r->png);
-    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
+    if (palette ? !paletteAlpha : (colourType & PNG_COLOR_MASK_ALPHA) == 0)
+        png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
 }

@@ -21,7 +21,7 @@ CObjectBase* Audio_GetEmitterBus(int32_t id) {
 }
 
 void Audio_SetEmitterBus(int32_t id, CObjectBase* bus) {
-    if (Audio_IsOff()) return;
+    if (Audio_IsOff() || !Audio_CheckEmitter(id)) return;  // an id outside the table warns first
     if (qbal::QBAL_EmitterSetBus(id, Audio_BusIdOf(bus)) != 0)
         RuntimeError_Printf("Audio emitter with index %d does not exist!\n", id);
 }

@@ -27,6 +27,7 @@ uint32_t TrackColour(int32_t state, bool muted) {
 }  // namespace
 
 void Audio_DrawSyncDebug() {
+    if (Audio_IsOff()) return;
     const int32_t n = qbal::QBAL_SyncGroupGetDebugTrackCount();
     std::vector<qbal::SyncGroupTrackInfo> tracks(n > 0 ? static_cast<size_t>(n) : 0);
     qbal::SyncGroupDebugInfo info;

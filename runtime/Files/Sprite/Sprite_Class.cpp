@@ -166,11 +166,20 @@ void ReadFrameBlock(CSprite* sprite, const uint8_t* at, uint32_t count, const ui
 }  // namespace
 
 // A skeleton record's payload (checked by Sprite_CheckRecord): versions 0
-// to 3 build the skeleton; from 4 on the sprite keeps what it has. A payload
-// that does not load is reported and leaves the sprite without a skeleton.
+// to 3 build the skeleton; from 4 on none is built. A payload that builds no
+// skeleton is reported and leaves the sprite without one.
 static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* record, const uint8_t* payload) {
+    // The sprite's name is given to it after its record is read.
+    const auto report = [record](const char* text) {
+        bool named = false;
+        const char* name = GameFile_Text(U32(record + SprtRecord::Name), "sprite name", &named);
+        Skeleton_NoteError(name ? name : "", text);
+    };
     const uint32_t version = U32(payload);
-    if (version >= SkeletonFormat::FirstUnreadVersion) return;
+    if (version >= SkeletonFormat::FirstUnreadVersion) {
+        report("");
+        return;
+    }
     const auto json = static_cast<int32_t>(U32(payload + 8)), atlas = static_cast<int32_t>(U32(payload + 12));
     auto* skeleton = new CSkeletonSprite();
     auto* body = const_cast<uint8_t*>(payload + SkeletonFormat::HeaderSize);
@@ -179,10 +188,7 @@ static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* record, const ui
                                                           static_cast<int32_t>(U32(body + 8)), sprite)
                                  : skeleton->LoadEmbedded(body + 4, json, atlas, static_cast<int32_t>(U32(body)), sprite);
     if (!ok || !skeleton->IsLoaded()) {
-        // The sprite's name is given to it after its record is read.
-        bool named = false;
-        const char* name = GameFile_Text(U32(record + SprtRecord::Name), "sprite name", &named);
-        Skeleton_NoteError(name ? name : "", skeleton->LastError().c_str());
+        report(skeleton->LastError().c_str());
         delete skeleton;
         return;
     }

@@ -211,6 +211,11 @@ void CSprite::Assign(const CSprite* source) {
     m_yOrigin = source->m_yOrigin;
     m_numb = source->m_numb;
     m_cullRadius = source->m_cullRadius;
+    // The source's masks from the data file, or none: masks left from this
+    // sprite's own record would be read at the source's size.
+    m_pFileMasks = source->m_pFileMasks;
+    m_fileMaskCount = source->m_fileMaskCount;
+    m_perFrameMasks = source->m_perFrameMasks;
     const bool sourceOwns = source->m_entriesOwned;
     if (source->m_ppEntries != nullptr && !sourceOwns) {
         // Entries of the data file: this sprite keeps its own list of the
@@ -222,9 +227,6 @@ void CSprite::Assign(const CSprite* source) {
         }
         m_entryCount = source->m_entryCount;
         m_entriesOwned = false;
-        m_pFileMasks = source->m_pFileMasks;
-        m_fileMaskCount = source->m_fileMaskCount;
-        m_perFrameMasks = source->m_perFrameMasks;
     } else if (source->m_ppEntries != nullptr && (source->m_ppBitmaps == nullptr || source->m_bitmapCount == 0)) {
         // Textures made straight from an image file: copied through the GPU.
         m_textureCount = source->m_textureCount;
@@ -431,16 +433,17 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
         MM_FREE(data);
         return false;
     }
+    // Freed however the load ends: a damaged JPEG raises a runtime error.
+    struct Hold {
+        void* data;
+        ~Hold() { MM_FREE(data); }
+    } hold{data};
     const auto* bytes = static_cast<const uint8_t*>(data);
     const int32_t kind = precise ? SPRITE_COLLISION_PRECISE : SPRITE_COLLISION_BOX;
-    bool ok = false;
     if (size >= 4 && bytes[0] == 0x13 && bytes[1] == 0xAB && bytes[2] == 0xA1 && bytes[3] == 0x5C)
-        ok = LoadFromASTCData(bytes, static_cast<int32_t>(size), kind, xOrigin, yOrigin);
-    else
-        ok = LoadFromImageData(bytes, static_cast<int32_t>(size), frames, kind, removeBackground, smooth, xOrigin,
-                               yOrigin, keepAlpha);
-    MM_FREE(data);
-    return ok;
+        return LoadFromASTCData(bytes, static_cast<int32_t>(size), kind, xOrigin, yOrigin);
+    return LoadFromImageData(bytes, static_cast<int32_t>(size), frames, kind, removeBackground, smooth, xOrigin,
+                             yOrigin, keepAlpha);
 }
 
 namespace {

@@ -373,7 +373,8 @@ int32_t Sprite_Duplicate(int32_t index) {
                 e->frameWidth = e->targetWidth;
                 e->frameHeight = e->targetHeight;
             }
-            copy->CreateMask();
+            // No masks are made from the frames: the copy keeps the source's
+            // masks from the data file and collides as its source does.
         }
     }
     copy->m_index = at;
@@ -516,10 +517,18 @@ int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBa
         InsertName(index);
         return index;
     }
-    if ((!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) ||
-        !(IsVectorFile(file) ? sprite->LoadSWFFile(file, xOrigin, yOrigin)
-                             : sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin,
-                                                    yOrigin, !removeBackground))) {
+    bool loaded = false;
+    try {
+        loaded = (LoadSave_SaveFileExists(file) || LoadSave_BundleFileExists(file)) &&
+                 (IsVectorFile(file) ? sprite->LoadSWFFile(file, xOrigin, yOrigin)
+                                     : sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare,
+                                                            xOrigin, yOrigin, !removeBackground));
+    } catch (...) {
+        // A runtime error (an image that does not decode) leaves no slot behind.
+        Shrink(index);
+        throw;
+    }
+    if (!loaded) {
         Shrink(index);
         return -1;
     }

@@ -38,9 +38,9 @@ void OnDecoded(uint8_t* pixels, int32_t width, int32_t height, intptr_t user) {
         return;
     }
     const int32_t n = r->frameCount > 0 ? r->frameCount : 1;
-    // The frame count is checked before any entry is allocated: each frame
-    // needs a column of its own.
-    if (pixels == nullptr || width <= 0 || height <= 0 || n > width) {
+    // More frames than columns gives frames 0 wide: each is then an empty
+    // 1 x 1 entry at column 0, and nothing is scanned.
+    if (pixels == nullptr || width <= 0 || height <= 0) {
         MM_FREE(pixels);
         r->state = FILEREQ_NODECODE;
         return;
@@ -52,7 +52,7 @@ void OnDecoded(uint8_t* pixels, int32_t width, int32_t height, intptr_t user) {
     bool any = false;
     for (int32_t i = 0; i < n; ++i) {
         int32_t c0 = width, c1 = -1, r0 = height, r1 = -1;
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = 0; fw > 0 && y < height; ++y) {
             const uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
             for (int32_t x = i * fw; x < (i + 1) * fw; ++x) {
                 if ((row[x] >> 24) == 0) continue;

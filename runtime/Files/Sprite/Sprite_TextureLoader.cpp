@@ -126,7 +126,7 @@ void LoadFailed(PageRequest* r) { r->state = PAGEREQ_FILEMISSING; }
 void InstallTexture(PageRequest* r) {
     uint8_t* data = r->data.exchange(nullptr);
     const int32_t size = r->size;
-    if (g_TextureDebugMessages != 0)
+    if (g_TextureDebugMessages >= 1)
         LogConsole.Output("Loaded texture - %s - %d(%08x)\n", r->fileName ? r->fileName : "", size, size);
     int32_t width = 0, height = 0;
     GPUTexture* texture = Graphics::CreateTextureFromFile(data, size, &width, &height, 6, false);

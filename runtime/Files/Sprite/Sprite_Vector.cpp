@@ -546,7 +546,14 @@ bool Sprite_LoadVector(CSprite* sprite, const uint8_t* data, size_t size, int32_
         VectorData_Free(vector);
         return false;
     };
-    if (!reader.Read(vector, &maskCount, &width, &height, &masks)) return fail(reader.Why());
+    bool read = false;
+    try {
+        read = reader.Read(vector, &maskCount, &width, &height, &masks);
+    } catch (...) {
+        VectorData_Free(vector);  // a bitmap that raised as it decoded
+        throw;
+    }
+    if (!read) return fail(reader.Why());
     if (maskCount > 0 && (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide))
         return fail("mask size out of range");
     // The masks are decoded before anything of the sprite changes.
@@ -625,9 +632,13 @@ bool CSprite::LoadSWFFile(const char* file, int32_t xOrigin, int32_t yOrigin) {
     else if (LoadSave_BundleFileExists(file))
         data = LoadSave_ReadBundleFile(file, &size);
     if (data == nullptr) return false;
+    // Freed however the load ends: a bitmap that does not decode may raise.
+    struct Hold {
+        void* data;
+        ~Hold() { MM_FREE(data); }
+    } hold{data};
     const bool ok = Sprite_LoadVector(this, static_cast<const uint8_t*>(data), size, xOrigin, yOrigin);
     if (ok) m_type = SPRITE_TYPE_VECTOR;
-    MM_FREE(data);
     return ok;
 }
 

@@ -214,13 +214,14 @@ TEST_F(Effects, AMixChangeRampsOver720Frames) {
 
 TEST_F(Effects, TheCompressorSettlesAtItsRatio) {
     // Threshold 0.1 (-20 dB), ratio 4, full-scale DC: 20 dB over, reduced by 15 dB.
-    Render r = Through(11, {0, 1, 0.1, 4, 0.01, 0.1, 1}, Constant(32767, 48000), 48000);
+    // The sounds run a frame past the render: a sound's own last frame is not mixed.
+    Render r = Through(11, {0, 1, 0.1, 4, 0.01, 0.1, 1}, Constant(32767, 48001), 48000);
     const double in = 32767 / 32768.0;
     EXPECT_NEAR(20 * std::log10(r.At(47999, 0) / in), -15.0, 0.01);
     // The reduction builds with the attack: the first frames are still loud.
     EXPECT_GT(r.At(10, 0), 0.5f);
     // With threshold 1 full scale is never reduced.
-    r = Through(11, {0, 1, 1, 4, 0.01, 0.1, 1}, Constant(32767, 4800), 4800);
+    r = Through(11, {0, 1, 1, 4, 0.01, 0.1, 1}, Constant(32767, 4801), 4800);
     EXPECT_FLOAT_EQ(r.At(4799, 0), static_cast<float>(in));
 }
 

@@ -3,6 +3,9 @@
 // gain fades.
 #include "runtime/qbal/QbalTestSupport.h"
 
+#include <functional>
+#include <iterator>
+
 namespace qbaltest {
 namespace {
 
@@ -77,10 +80,25 @@ TEST_F(Mixer, SourceSettersCheckTheirRanges) {
     EXPECT_EQ(qbalGetError(), QBAL_INVALID_ENUM);
     qbalSourcei(s, QBAL_LOOPING, 2);
     EXPECT_EQ(qbalGetError(), QBAL_INVALID_VALUE);
-    // Unknown sources are ignored by setters and reported by queries.
-    qbalSourcef(s + 50, QBAL_GAIN, 0.5f);
-    qbalSourcePlay(s + 50);
-    EXPECT_EQ(qbalGetError(), QBAL_NO_ERROR);
+    // Unknown sources are ignored by setters and reported by queries: the
+    // source is looked for before the value or the parameter is judged.
+    const uint32_t unknown = s + 50;
+    const std::function<void()> ignored[] = {
+        [&] { qbalSourcef(unknown, QBAL_GAIN, 0.5f); },
+        [&] { qbalSourcef(unknown, QBAL_GAIN, -1.0f); },
+        [&] { qbalSourcef(unknown, QBAL_PITCH, -1.0f); },
+        [&] { qbalSourcef(unknown, 0x4444, 1.0f); },
+        [&] { qbalSourcei(unknown, QBAL_LOOPING, 5); },
+        [&] { qbalSourcei(unknown, QBAL_SOURCE_RELATIVE, 2); },
+        [&] { qbalSourcei(unknown, 0x4444, 1); },
+        [&] { qbalSource3f(unknown, 0x4444, 1.0f, 2.0f, 3.0f); },
+        [&] { qbalSourced(unknown, 0x4444, 0.5); },
+        [&] { qbalSourcePlay(unknown); },
+    };
+    for (size_t i = 0; i < std::size(ignored); ++i) {
+        ignored[i]();
+        EXPECT_EQ(qbalGetError(), QBAL_NO_ERROR) << "call " << i;
+    }
     int32_t v;
     qbalGetSourcei(s + 50, QBAL_SOURCE_STATE, &v);
     EXPECT_EQ(qbalGetError(), QBAL_INVALID_NAME);
@@ -144,6 +162,36 @@ TEST_F(Mixer, LoopPointsStayInsideTheBuffer) {
     EXPECT_EQ(b->loopEnd, 500u);
     qbalSourced(s, 0x1234, 0.5);
     EXPECT_EQ(qbalGetError(), QBAL_INVALID_ENUM);
+}
+
+TEST_F(Mixer, ABufferSitsInOneQueueAtATime) {
+    Open();
+    uint32_t x = Buffer(MakeWav(48000, 1, 16, Constant(1000, 100)));
+    uint32_t y = Buffer(MakeWav(48000, 1, 16, Constant(2000, 100)));
+    uint32_t a = 0, b = 0;
+    qbalGenSources(1, &a);
+    qbalGenSources(1, &b);
+    qbalSourceQueueBuffers(a, 1, &x);  // x alone in a's queue: no queue links of its own
+    const uint32_t both[] = {x, y};
+    qbalSourceQueueBuffers(b, 2, both);  // x stays with a; only y joins b
+    int32_t queuedA = 0, queuedB = 0;
+    qbalGetSourcei(a, QBAL_BUFFERS_QUEUED, &queuedA);
+    qbalGetSourcei(b, QBAL_BUFFERS_QUEUED, &queuedB);
+    EXPECT_EQ(queuedA, 1);
+    EXPECT_EQ(queuedB, 1);
+    qbalSourceStop(a);  // every queued buffer counts as processed
+    qbalSourceStop(b);
+    uint32_t out[2] = {};
+    qbalSourceUnqueueBuffers(a, 2, out);
+    EXPECT_EQ(qbalGetError(), QBAL_INVALID_VALUE);  // a holds one buffer only
+    qbalSourceUnqueueBuffers(a, 1, out);
+    qbalSourceUnqueueBuffers(b, 1, out + 1);
+    EXPECT_EQ(out[0], x);
+    EXPECT_EQ(out[1], y);
+    // Taken off a's queue, x can join b's.
+    qbalSourceQueueBuffers(b, 1, &x);
+    qbalGetSourcei(b, QBAL_BUFFERS_QUEUED, &queuedB);
+    EXPECT_EQ(queuedB, 1);
 }
 
 TEST_F(Mixer, ADeletedSourceComesBackAsItWas) {

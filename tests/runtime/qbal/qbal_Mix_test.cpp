@@ -36,6 +36,26 @@ TEST_F(Mixer, EqualRatesAtPitchOneCopyTheSourceFrameForFrame) {
     for (int32_t i = 0; i < 1600; ++i) ASSERT_FLOAT_EQ(r.At(i, 0), ramp[i] / 32768.0f) << i;
 }
 
+// A source's data runs out inside a pass: the output frame whose step runs
+// off the buffer's end is not counted, at any pitch.
+TEST_F(Mixer, TheFrameWhoseStepRunsOffTheEndIsNotHeard) {
+    struct Case {
+        float pitch;
+        int32_t heard;  // of a 100-frame sound
+    } cases[] = {{1.0f, 99}, {2.0f, 49}, {1.5f, 66}};
+    for (const Case& c : cases) {
+        Open();
+        uint32_t s = PlainSource(Buffer(MakeWav(48000, 1, 16, Constant(16384, 100))));
+        qbalSourcei(s, QBAL_NON_POSITIONAL, 1);
+        qbalSourcef(s, QBAL_PITCH, c.pitch);
+        qbalSourcePlay(s);
+        RenderFrames(200);
+        Render r = Finish();
+        EXPECT_GT(r.At(c.heard - 1, 0), 0.0f) << "pitch " << c.pitch;
+        for (int32_t i = c.heard; i < 200; ++i) ASSERT_EQ(r.At(i, 0), 0.0f) << "pitch " << c.pitch << " frame " << i;
+    }
+}
+
 TEST_F(Mixer, AnEightBitSourceAtHalfTheRateIsInterpolated) {
     Open();
     uint32_t s = PlainSource(Buffer(MakeWav(24000, 1, 8, {128, 192, 128, 64})));
@@ -43,7 +63,9 @@ TEST_F(Mixer, AnEightBitSourceAtHalfTheRateIsInterpolated) {
     qbalSourcePlay(s);
     RenderFrames(8);
     Render r = Finish();
-    const float expected[] = {0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f, -0.5f};
+    // The step after the last output frame runs off the buffer's end: that
+    // frame is not counted, so the source's last half frame is not heard.
+    const float expected[] = {0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f, 0.0f};
     for (int32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(r.At(i, 0), expected[i]) << i;
 }
 
@@ -314,15 +336,20 @@ TEST_F(Mixer, AQueuePlaysItsBuffersInOrderAndCountsThemProcessed) {
 TEST_F(Mixer, EndedSourcesLeaveThePlaybackEndedQueueInStartOrder) {
     Open();
     AudioSystem& audio = Audio();
-    audio.sourceNames.resize(3);
-    qbalGenSources(3, audio.sourceNames.data());
-    const int32_t lengths[] = {2000, 500, 1200};
-    for (int32_t slot = 0; slot < 3; ++slot) {
+    audio.sourceNames.resize(4);
+    qbalGenSources(4, audio.sourceNames.data());
+    // The last source's listener mask shares no bit with the device's: it is
+    // never mixed, yet it runs its length and ends like the others.
+    const int32_t lengths[] = {2000, 500, 1200, 700};
+    const uint32_t masks[] = {1, 1, 1, 2};
+    for (int32_t slot = 0; slot < 4; ++slot) {
         uint32_t b = Buffer(MakeWav(48000, 1, 16, Constant(1000, lengths[slot])));
         qbalSourcei(audio.sourceNames[slot], QBAL_BUFFER, static_cast<int32_t>(b));
+        qbalSetListenerMask(masks[slot]);
         qbalSourcePlay(audio.sourceNames[slot]);
         audio.tracker->RegisterVoice(slot, 400100 + slot, slot);
     }
+    qbalSetListenerMask(1);
     RenderFrames(800);
     RenderFrames(800);
     RenderFrames(800);
@@ -334,7 +361,7 @@ TEST_F(Mixer, EndedSourcesLeaveThePlaybackEndedQueueInStartOrder) {
         EXPECT_EQ(record.stopped, 0);
     }
     // Sources finish in the passes that run them dry; a pass reports in source order.
-    EXPECT_EQ(order, (std::vector<int32_t>{400101, 400102, 400100}));
+    EXPECT_EQ(order, (std::vector<int32_t>{400101, 400103, 400102, 400100}));
     EXPECT_EQ(Audio_PopVoiceEnd(&record), 1);
     EXPECT_EQ(Audio_PopVoiceEnd(nullptr), 1);
     audio.sourceNames.clear();

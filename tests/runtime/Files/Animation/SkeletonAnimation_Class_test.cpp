@@ -8,6 +8,8 @@
 #include "support/GLDevice.h"
 
 #include "Base/Debug_Console.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_ExecException.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -231,6 +233,22 @@ TEST_F(SkeletonData, DamagedPayloadsReportTheSpriteAndTheReadersError) {
         << m_log;
 }
 
+// A page file libjpeg gives up on raises its runtime error out of the load;
+// the atlas and the file's bytes go with it (the sanitizer sees no leak).
+TEST_F(SkeletonData, APageFileThatDoesNotDecodeRaisesAndLeavesNothing) {
+    PutPair(games / "dir", "hero");
+    const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
+    Write(games / "dir" / s.pageFile, Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0x9A}));
+    if (!Variable_NameMapExists()) Variable_InitTables(8, 8);  // errors are thrown from here on
+    std::string error;
+    try {
+        delete new CSkeletonSprite("dir/hero.json", -1);
+    } catch (const QBZKCException& e) {
+        error = e.Message();
+    }
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(SkeletonData, SlotAttachmentNamesComeFromEverySkinOnceInByteOrder) {
     auto skeleton = skeltest::LoadFixture();
     EXPECT_EQ(skeleton->GetSlotAttachmentNames("arm"), (std::vector<std::string>{"arm", "claw"}));
@@ -250,8 +268,8 @@ TEST_F(SkeletonData, PageTexturesLiveUntilTheSpriteGoesNotWithItsInstances) {
 }
 
 // The sprite record's payload as the game data file carries it: versions
-// 1 and 3 load, 4 is not read, a page table longer than the sprite's entries
-// and a damaged text fail that sprite with the failure lines.
+// 1 and 3 load; 4 is not read, and it, a page table longer than the
+// sprite's entries and a damaged text fail that sprite with the failure lines.
 TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThem) {
     const Pack::SkeletonSource fixture = Pack::MakeSkeletonFixture();
     Pack::SkeletonSource damaged = fixture;
@@ -267,7 +285,7 @@ TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThe
     } rows[] = {
         {"page table", 3, &fixture, {{64, 64}}, true, ""},
         {"one inline page", 1, &fixture, {{64, 64}}, true, ""},
-        {"version 4", 4, &fixture, {{64, 64}}, false, ""},
+        {"version 4", 4, &fixture, {{64, 64}}, false, "Spine Error Detected: spr_figure - \n"},
         {"two pages, one entry", 3, &fixture, {{64, 64}, {64, 64}}, false,
          "Spine Error Detected: spr_figure - the page table names 2 pages but the sprite has 1 page entries\n"},
         {"damaged JSON", 2, &damaged, {{64, 64}}, false,
@@ -295,8 +313,15 @@ TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThe
         EXPECT_EQ(sprite->m_pSkeletonData != nullptr, row.loaded) << row.what;
         EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON) << row.what;
         EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;  // loaded or not
-        if (*row.log) EXPECT_NE(log.find(bangs + "\n" + row.log + bangs), std::string::npos) << row.what << ": " << log;
-        else EXPECT_EQ(log.find("Spine Error"), std::string::npos) << row.what << ": " << log;
+        // Two lines of "!" before the message and two after; the message is
+        // the last error the start-up report quotes.
+        if (*row.log) {
+            EXPECT_NE(log.find(bangs + "\n" + bangs + "\n" + row.log + bangs + "\n" + bangs + "\n"), std::string::npos)
+                << row.what << ": " << log;
+            EXPECT_STREQ(Skeleton_LastError(), row.log) << row.what;
+        } else {
+            EXPECT_EQ(log.find("Spine Error"), std::string::npos) << row.what << ": " << log;
+        }
         Sprite_Init();
     }
 }

@@ -7,6 +7,7 @@
 #include "../IO/FileAreaTest.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
@@ -150,6 +151,19 @@ TEST_F(SpriteBuiltins, SpriteAddReadsAStripFromTheSaveArea) {
     PutFile(save / "art" / "strip.png", Pack::EncodePNG(Strip()));
     Call missing(&F_SpriteAdd, {Str("art/none.png"), Number(3), Number(0), Number(0), Number(0), Number(0)});
     EXPECT_EQ(missing.Sprite(), -1);
+    // A JPEG libjpeg gives up on (its frame header's length cut to 5): a
+    // runtime error with libjpeg's text, and no slot left behind.
+    std::vector<uint8_t> jpeg = Pack::EncodeJPEG(Pack::Image(8, 8, 0xFF2080E0u));
+    size_t sof = 2;
+    while (sof + 3 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 3, jpeg.size());
+    jpeg[sof + 2] = 0;
+    jpeg[sof + 3] = 5;
+    PutFile(save / "art" / "bad.jpg", jpeg);
+    if (!Variable_NameMapExists()) Variable_InitTables(8, 8);  // errors are thrown from here on
+    Call bad(&F_SpriteAdd, {Str("art/bad.jpg"), Number(1), Number(0), Number(0), Number(0), Number(0)});
+    EXPECT_NE(bad.error.find("Bogus marker length"), std::string::npos) << bad.error;
+    EXPECT_EQ(Sprite_TableSize(), 0);
     Call added(&F_SpriteAdd, {Str("art/strip.png"), Number(3), Number(0), Number(0), Number(4), Number(5)});
     ASSERT_EQ(added.Sprite(), 0);  // the failed addition left no slot behind
     EXPECT_STREQ(Sprite_GetName(0), "__newsprite0");
@@ -292,15 +306,53 @@ TEST_F(SpriteBuiltins, SpriteAddExtPostsItsEvents) {
     EXPECT_EQ(events[0].filename, "nowhere.png");
     EXPECT_EQ(events[1].status, -4);
 
-    // Data that does not decode: -5. More frames than columns: -5, no entries made.
+    // Data that does not decode: -5.
     EXPECT_GE(Call(&F_SpriteAddExt, {Str("junk.png"), Number(1), Number(0), Number(0), Number(0)}).Sprite(), 0);
     events = RunRequests();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, -5);
-    EXPECT_GE(Call(&F_SpriteAddExt, {Str("strip.png"), Number(1000000), Number(0), Number(0), Number(0)}).Sprite(), 0);
+    // More frames than the strip's 30 columns: status 0, every frame 0 wide
+    // with an empty 1 x 1 entry at column 0, the box all 0. It draws and
+    // collides in every way without reading outside what it has.
+    Call narrow(&F_SpriteAddExt, {Str("strip.png"), Number(40), Number(0), Number(0), Number(0)});
     events = RunRequests();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].status, -5);
+    EXPECT_EQ(events[0].status, 0);
+    CSprite* thin = Sprite_Data(narrow.Sprite());
+    ASSERT_EQ(thin->m_numb, 40);
+    EXPECT_EQ(thin->m_width, 0);
+    EXPECT_EQ(thin->m_height, 8);
+    ASSERT_EQ(thin->m_entryCount, 40);
+    for (int32_t i : {0, 39}) {
+        const TPE* e = thin->m_ppEntries[i];
+        EXPECT_EQ(e->x, 0) << i;
+        EXPECT_EQ(e->width, 1) << i;
+        EXPECT_EQ(e->targetWidth, 1) << i;
+        EXPECT_EQ(e->frameWidth, 0) << i;
+        EXPECT_EQ(e->frameHeight, 8) << i;
+    }
+    EXPECT_EQ(thin->m_bboxRight, 0.0f);
+    EXPECT_EQ(thin->m_bboxBottom, 0.0f);
+    for (float f : {0.0f, 17.0f, 39.0f, 41.0f}) {
+        thin->DrawSimple(f, 10, 10);
+        thin->Draw(0xFFFFFF, f, 10, 10, 3, 2, 30, 1);
+        thin->DrawStretched(0xFFFFFF, f, 10, 10, 20, 20, 1);
+        thin->DrawPart(0xFFFFFF, f, 0, 0, 4, 4, 10, 10, 1, 1, 1);
+        thin->DrawTiled(true, true, 0xFFFFFF, f, 0, 0, 1, 1, 0, 0, 64, 64, 1);
+    }
+    VertexBatch_Flush();
+    const InstanceBBox none{0, 0, 0, 0}, near{0, 0, 4, 4};
+    for (bool precise : {false, true}) {
+        if (precise)
+            Call(&F_SpriteCollisionMask, {SpriteRef(narrow.Sprite()), Number(1), Number(0), Number(0), Number(0),
+                                          Number(0), Number(0), Number(0), Number(0)});
+        for (int32_t f : {0, 39}) {
+            thin->CollisionPoint(f, 0, 0, 1, 1, 0, 0.5f, 0.5f);
+            thin->CollisionPointInt(f, 0, 0, 0, 0, 1, 1, 0);
+            thin->CollisionSprite(f, none, thin, f, none, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0);
+            thin->CollisionRectangle(f, none, near, 0, 0, 2, 2, 45);
+        }
+    }
 
     // Deleted while decoding: -2.
     Call doomed(&F_SpriteAddExt, {Str("strip.png"), Number(3), Number(0), Number(0), Number(0)});

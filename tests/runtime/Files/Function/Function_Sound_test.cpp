@@ -192,6 +192,10 @@ TEST_F(AudioBuiltins, WithAudioOffEveryBuiltInAnswersItsNeutralValue) {
         {"audio_emitter_get_pitch", {0}, "1"},
         {"audio_emitter_get_listener_mask", {0}, "i32 1"},
         {"audio_emitter_get_bus", {0}, "null object"},
+        // audio_bus_main reads as a null struct: no bus, no error.
+        {"audio_emitter_bus", {0, Arg::O(nullptr)}, "undefined"},
+        {"audio_bus_get_emitters", {Arg::O(nullptr)}, "[]"},
+        {"audio_bus_clear_emitters", {Arg::O(nullptr)}, "undefined"},
         {"audio_play_sound", {0, 0, f}, "-1"},
         {"audio_play_sound_on", {0, 0, f, 0}, "-1"},
         {"audio_play_sound_at", {0, 0, 0, 0, 0, 0, 1, f, 0}, "-1"},
@@ -245,7 +249,11 @@ TEST_F(AudioBuiltins, WithAudioOffEveryBuiltInAnswersItsNeutralValue) {
         {"lin_to_db", {0.5}, "-inf"},
         {"db_to_lin", {0}, "0"},
     };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.name, c.args), "") << c.name;
     for (const auto& c : cases) EXPECT_EQ(Show(c.name, c.args), c.shown) << c.name;
+    // A value that is no struct at all is still refused.
+    EXPECT_EQ(ErrorOf("audio_emitter_bus", {0, 5}),
+              "audio_emitter_bus argument 2 incorrect type (number) expecting a AudioBus");
     EXPECT_FALSE(qbal::Audio().running);
     EXPECT_TRUE(qbal::Audio().voices.empty());
     EXPECT_TRUE(qbal::Audio().emitters.empty());

@@ -1,7 +1,9 @@
 // Window, view and room coordinates: letterboxing, window points through
 // overlapping views and through the room without views, the pointer
-// helpers, the window colour and the drawn-view table's bounds.
+// helpers, the window colour, the window rectangle and the drawn-view
+// table's bounds.
 #include "Camera/Camera_Manager.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Main.h"
@@ -88,6 +90,43 @@ TEST_F(ViewCoordinates, KeepingTheAspectLetterboxesTheSurface) {
     }
 }
 
+// The letterbox follows the surface in use this frame: turning it off keeps
+// the bars until the draw pass's upkeep frees it.
+TEST_F(ViewCoordinates, TheLetterboxFollowsTheSurfaceInUseThisFrame) {
+    Window(1000, 600, 400, 300, true);
+    g_ApplicationSurface.enabledThisFrame = true;
+    AppSurface_SetEnabled(false);
+    int32_t r[4];
+    GR_GetApplicationSurfaceRect(&r[0], &r[1], &r[2], &r[3]);
+    EXPECT_EQ(r[0], 100);
+    EXPECT_EQ(r[2], 900);
+    // The upkeep's work: the surface is freed and off this frame.
+    g_ApplicationSurface.enabledThisFrame = false;
+    g_ApplicationSurface.id = kApplicationSurfaceNone;
+    GR_GetApplicationSurfaceRect(&r[0], &r[1], &r[2], &r[3]);
+    EXPECT_EQ(r[0], 0);
+    EXPECT_EQ(r[2], 1000);
+    // Turned on again: no bars until the upkeep has made it.
+    AppSurface_SetEnabled(true);
+    g_ApplicationSurface.id = 0;
+    g_ApplicationSurface.width = 400;
+    g_ApplicationSurface.height = 300;
+    GR_GetApplicationSurfaceRect(&r[0], &r[1], &r[2], &r[3]);
+    EXPECT_EQ(r[0], 0);
+    EXPECT_EQ(r[2], 1000);
+}
+
+// window_set_rectangle's call leaves the window and its back buffer alone.
+TEST_F(ViewCoordinates, SettingTheWindowRectangleOnlyRaisesTheWindowChangedFlag) {
+    Window(640, 480, 640, 480, false);
+    g_WindowChanged = false;
+    GR_SetWindowRectangle(10, 20, 500, 300);
+    EXPECT_TRUE(g_WindowChanged);
+    EXPECT_EQ(g_WindowWidth, 640);
+    EXPECT_EQ(g_WindowHeight, 480);
+    g_WindowChanged = false;
+}
+
 TEST_F(ViewCoordinates, WithoutViewsTheRoomIsScaledToTheSurfaceAndMarginsAreNotClamped) {
     Window(1000, 600, 400, 300, true);
     Room(400, 300);
@@ -124,9 +163,13 @@ TEST_F(ViewCoordinates, APointInsideOverlappingViewsMapsThroughTheHigherOne) {
     View_RoomToWindow(0, &px, &py, 50, 50);
     EXPECT_NEAR(px, 100, 1);
     EXPECT_NEAR(py, 100, 1);
-    // A view drawing into a surface is not a screen view.
-    ViewPort_Set(1, 3, m_room->m_Views[1]->cameraId, 200, 150, 200, 150, 500, 500, 100, 100, 0);
+    // A view drawing into a surface is not a screen view, from the moment
+    // its room view takes the surface (before any new view set-up).
+    m_room->m_Views[1]->surfaceId = 3;
     EXPECT_EQ(View_FindAtWindowPos(300, 200), 0);
+    GR_WindowToRoom(300, 200, &x, &y);
+    EXPECT_FLOAT_EQ(x, 150);
+    EXPECT_FLOAT_EQ(y, 100);
 }
 
 // The view update fills a drawn-view record from its room view, not from the

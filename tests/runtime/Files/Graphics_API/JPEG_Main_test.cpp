@@ -4,8 +4,10 @@
 #include "Graphics_API/JPEG_Main.h"
 
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Texture.h"
 #include "JobManager.h"
+#include "MainThread.h"
 #include "MemoryManager.h"
 #include "Pack_Image.h"
 #include "Run/Run_StartUp.h"
@@ -112,6 +114,21 @@ Bytes PngClaiming(Bytes png, uint32_t w, uint32_t h) {
     return png;
 }
 
+// The PNG with a transparency chunk of the given bytes after its header
+// (none when empty).
+Bytes WithTransparencyChunk(Bytes png, const Bytes& key) {
+    if (key.empty()) return png;
+    Bytes chunk = {0, 0, 0, static_cast<uint8_t>(key.size()), 't', 'R', 'N', 'S'};
+    chunk.insert(chunk.end(), key.begin(), key.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(4 + key.size())));
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the 8-byte signature and IHDR
+    return png;
+}
+
+// A GIF of two images: the file's own image again as a second frame.
+Bytes TwoFrames(const Bytes& gif);
+
 }  // namespace
 
 TEST_F(ImageDecoding, EveryEncodingRoundTripsThroughTheWritersEncoders) {
@@ -135,6 +152,7 @@ TEST_F(ImageDecoding, PngColourTypesAndDepthsComeOutAsEightBitRgba) {
         const char* name;
         int depth, type;
         const Pack::Image* source;
+        Bytes key = {};  // a transparency chunk's keyed colour: it stays opaque
     };
     const Case cases[] = {
         {"grey 1-bit", 1, PNG_COLOR_TYPE_GRAY, &opaque},   {"grey 2-bit", 2, PNG_COLOR_TYPE_GRAY, &opaque},
@@ -144,10 +162,14 @@ TEST_F(ImageDecoding, PngColourTypesAndDepthsComeOutAsEightBitRgba) {
         {"rgba 16-bit", 16, PNG_COLOR_TYPE_RGBA, &bw},     {"palette", 8, PNG_COLOR_TYPE_PALETTE, &opaque},
         {"palette 1-bit", 1, PNG_COLOR_TYPE_PALETTE, &opaque},
         {"palette with transparency", 4, PNG_COLOR_TYPE_PALETTE, &bw},
+        {"grey keyed black", 8, PNG_COLOR_TYPE_GRAY, &opaque, {0, 0}},
+        {"grey 16-bit keyed black", 16, PNG_COLOR_TYPE_GRAY, &opaque, {0, 0}},
+        {"rgb keyed black", 8, PNG_COLOR_TYPE_RGB, &opaque, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectSamePixels(*Decode(Pack::EncodePNG(*c.source, c.depth, c.type)), *c.source);
+        ExpectSamePixels(*Decode(WithTransparencyChunk(Pack::EncodePNG(*c.source, c.depth, c.type), c.key)),
+                         *c.source);
     }
 }
 
@@ -208,6 +230,12 @@ size_t ImageDescriptorAt(const Bytes& gif) {
     }
     return at;
 }
+
+Bytes TwoFrames(const Bytes& gif) {
+    Bytes out(gif.begin(), gif.end() - 1);  // without the trailer
+    out.insert(out.end(), gif.begin() + static_cast<long>(ImageDescriptorAt(gif)), gif.end());
+    return out;
+}
 }  // namespace
 
 TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
@@ -262,6 +290,9 @@ TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
         {"packed whose inner magic is wrong", repack(with(qoi, 0, {'x'}), 40, 30)},
         {"packed around a header alone", repack(cut(qoi, 12), 40, 30)},
         {"GIF cut inside its image", cut(gif, gif.size() - 8)},
+        {"GIF cut inside its second image", cut(TwoFrames(gif), TwoFrames(gif).size() - 8)},
+        {"GIF without its trailer", cut(gif, gif.size() - 1)},
+        {"GIF with an unknown record after its image", with(gif, gif.size() - 1, {0x55})},
         {"GIF header only", cut(gif, 6)},
         {"GIF screen of 0 x 10", with(gif, 6, {0, 0})},
         // 14394 x 14336 and 16384 x 16384 pixels from a few dozen bytes of image data
@@ -271,6 +302,11 @@ TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
         {"JPEG marker then nothing", Bytes{0xFF, 0xD8, 0xFF}},
         {"JPEG of garbage", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0x9A}},
     };
+    // libjpeg's fatal errors are runtime errors: silenced here, they only
+    // mark the evaluation failed.
+    const uint8_t silent = g_SilentErrors;
+    g_SilentErrors = 1;
+    g_EvaluationFailed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto d = Decode(c.data);
@@ -278,9 +314,12 @@ TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
         EXPECT_EQ(d->width, -1);
         EXPECT_EQ(d->height, -1);
     }
+    EXPECT_EQ(g_EvaluationFailed, 1);
+    g_EvaluationFailed = 0;
+    g_SilentErrors = silent;
     EXPECT_TRUE(Logged("ReadPNG :: a PNG error occured"));
     EXPECT_TRUE(Logged("ReadGIF :: a GIF error occured"));
-    EXPECT_TRUE(Logged("ReadJPEG :: "));
+    EXPECT_FALSE(Logged("ReadJPEG"));  // the JPEG decoder logs nothing
 }
 
 TEST_F(ImageDecoding, QoiRunsAreCutAtTheEndOfTheImage) {
@@ -307,6 +346,12 @@ TEST_F(ImageDecoding, GifImagesArePlacedOnTheirScreenWithTransparency) {
     EXPECT_EQ(plain.At(6, 1) >> 24, 0u);  // the transparent index
     EXPECT_EQ(plain.At(7, 1), 0u);        // outside again
     EXPECT_EQ(plain.At(3, 3), 0u);
+    // A second image is read to the trailer and dropped: the first is the picture.
+    const Bytes two = TwoFrames(gif);
+    Decoded first;
+    first.pixels = ReadGIF(two.data(), static_cast<uint32_t>(two.size()), &first.width, &first.height, false, false);
+    ASSERT_NE(first.pixels, nullptr);
+    EXPECT_EQ(std::memcmp(first.pixels, plain.pixels, 8 * 4 * 4), 0);
 
     // With bleed, a transparent pixel takes its opaque neighbours' average.
     auto bled = Decode(gif);
@@ -335,7 +380,7 @@ TEST_F(ImageDecoding, GifImagesArePlacedOnTheirScreenWithTransparency) {
     EXPECT_EQ(forced.At(3, 0), 0u);
 }
 
-TEST_F(ImageDecoding, JpegDecodesGreyAndColourAndFinishesATruncatedStream) {
+TEST_F(ImageDecoding, JpegDecodesGreyAndColourAndFailsATruncatedStream) {
     Pack::Image grey(16, 16, 0xFF404040);
     auto g = Decode(Pack::EncodeJPEG(grey, 100, true));
     ASSERT_NE(g->pixels, nullptr);
@@ -351,15 +396,27 @@ TEST_F(ImageDecoding, JpegDecodesGreyAndColourAndFinishesATruncatedStream) {
     EXPECT_NEAR(p[2], 0x20, 3);
     EXPECT_EQ(p[3], 255);
 
-    // A busy picture cut inside its scan: it ends at the inserted end marker.
+    // A busy picture cut inside its scan, or in its last rows, gives no
+    // image (no rows made up past the cut); the whole file decodes.
     const Bytes busy = Pack::EncodeJPEG(TestPicture(64, 48), 90);
     size_t scan = 0;
     while (scan + 1 < busy.size() && !(busy[scan] == 0xFF && busy[scan + 1] == 0xDA)) ++scan;
     ASSERT_LT(scan + 200, busy.size());
-    Bytes cut(busy.begin(), busy.begin() + static_cast<long>(scan + 100));
-    auto t = Decode(cut);
-    ASSERT_NE(t->pixels, nullptr);
-    EXPECT_EQ(t->width, 64);
+    const struct {
+        const char* what;
+        size_t length;
+        bool decodes;
+    } cuts[] = {
+        {"cut inside the scan", scan + 100, false},
+        {"first half", busy.size() / 2, false},
+        {"cut before the last bytes of the scan", busy.size() - 12, false},
+        {"whole", busy.size(), true},
+    };
+    for (const auto& c : cuts) {
+        auto t = Decode(Bytes(busy.begin(), busy.begin() + static_cast<long>(c.length)));
+        EXPECT_EQ(t->pixels != nullptr, c.decodes) << c.what;
+        EXPECT_EQ(t->width, c.decodes ? 64 : -1) << c.what;
+    }
 
     int32_t w, h;
     EXPECT_TRUE(ReadJPEGSize(jpeg.data(), static_cast<uint32_t>(jpeg.size()), &w, &h));
@@ -444,7 +501,7 @@ struct JobResult {
     std::atomic<int32_t> width{0};
     std::atomic<uint32_t> first{0};
 };
-JobResult g_results[5];
+JobResult g_results[6];
 void OnDecoded(uint8_t* pixels, int32_t w, int32_t h, intptr_t user) {
     JobResult& r = g_results[user];
     r.width = w;
@@ -477,10 +534,16 @@ TEST_F(ImageDecoding, DecodeJobsRunOnWorkersAndReportFailures) {
     // A PNG whose header cannot be read fails as the size probe does.
     const Bytes badHeader = PngClaiming(png, 0, 4);
     EXPECT_TRUE(ReadPNGAsync(badHeader.data(), static_cast<uint32_t>(badHeader.size()), &OnDecoded, 4, -1, 0));
+    // A JPEG libjpeg gives up on: the worker's runtime error is logged and
+    // flagged, not thrown, and the callback still comes.
+    Thread_MarkMainThread();
+    RuntimeError_ClearOffThreadFlag();
+    const Bytes badJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    EXPECT_TRUE(ReadJPEGAsync(badJpeg.data(), static_cast<uint32_t>(badJpeg.size()), &OnDecoded, 5, -1, 0));
     EXPECT_FALSE(ReadJPEGAsync(nullptr, 10, &OnDecoded, 0, -1, 0));
     EXPECT_FALSE(ReadJPEGAsync(png.data(), 10, nullptr, 0, -1, 0));
     for (int i = 0; i < 10000 && !(g_results[0].calls && g_results[1].calls && g_results[2].calls && g_results[3].calls &&
-                                   g_results[4].calls);
+                                   g_results[4].calls && g_results[5].calls);
          ++i)
         Thread_SleepMs(1);
     jobs.StopThreads();
@@ -495,6 +558,10 @@ TEST_F(ImageDecoding, DecodeJobsRunOnWorkersAndReportFailures) {
     EXPECT_EQ(g_results[3].width, -1);
     EXPECT_EQ(g_results[4].calls, 1);
     EXPECT_EQ(g_results[4].width, -1);
+    EXPECT_EQ(g_results[5].calls, 1);
+    EXPECT_EQ(g_results[5].width, -1);
+    EXPECT_TRUE(RuntimeError_OffThreadFlag());
+    RuntimeError_ClearOffThreadFlag();
     EXPECT_TRUE(Logged("getTextureInfo :: a PNG error occured"));
     EXPECT_FALSE(Logged("ReadPNG :: a PNG error occured"));
 }

@@ -2,7 +2,8 @@
 // device: the argument checks (a wide range check against a wrapping offset),
 // the sound's id, name and length, the tone in the render, the references an
 // engine buffer holds (delete and resize refused while held), a queue of three
-// ranges handing each back as event 74, and freeing a queue returning its ranges.
+// ranges handing each back as event 74, a queue played again after a soft stop,
+// a queue across a change of sources, and freeing a queue returning its ranges.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -211,6 +212,61 @@ TEST_F(AudioBuffers, StoppingAQueueHandsBackItsRangesAsShutdowns) {
         Async_FreeAll();
         EXPECT_EQ(Call("audio_free_play_queue", {queue}).val, 1.0);
     }
+}
+
+// A range queued while the queue's voice fades out goes to a new voice; once
+// the old one is released (still carrying the queue's id, earlier in the
+// table) a play of the queue starts the new voice, and its range is heard.
+TEST_F(AudioBuffers, AQueuePlayedAfterASoftStopPlaysTheRangeQueuedSince) {
+    const int32_t a = ToneBuffer(480, 0.5, 4800);
+    const int32_t b = ToneBuffer(960, 0.5, 4800);
+    const double queue = Number("audio_create_play_queue", {4, 48000, 0});
+    ASSERT_GE(Number("audio_queue_sound", {queue, static_cast<double>(a), 0, 9600}), 400001);
+    const double first = Number("audio_play_sound", {queue, 0, 0});
+    ASSERT_GE(first, 400001);
+    Frames(1);
+    Call("audio_stop_sound", {first});
+    const double second = Number("audio_queue_sound", {queue, static_cast<double>(b), 0, 9600});
+    ASSERT_GT(second, first);
+    Frames(3);
+    Async_FreeAll();  // the first range, handed back as a shutdown
+    ASSERT_GE(Number("audio_play_sound", {queue, 0, 0}), 400001);
+    std::vector<std::pair<double, double>> played;  // queue and buffer of each range played
+    for (int frame = 0; frame < 20; ++frame) {
+        Frames(1);
+        for (const PostedEvent& e : PendingEvents(74))
+            if (MapNumber(e.map, "queue_shutdown") == 0)
+                played.emplace_back(MapNumber(e.map, "queue_id"), MapNumber(e.map, "buffer_id"));
+        Async_FreeAll();
+    }
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], std::make_pair(queue, static_cast<double>(b)));
+    EXPECT_EQ(Refs(b), 0);
+    Render r = Finish();
+    EXPECT_NEAR(Frequency(Ticks(r, 6, 9), 48000), 960.0, 2.0);
+}
+
+// A change of the number of sources destroys every voice, the queue's with
+// them: its ranges come back as shutdowns, and the next range gets a new voice.
+TEST_F(AudioBuffers, AChangeOfSourcesLeavesAQueueToItsNextVoice) {
+    const int32_t a = ToneBuffer(480, 0.5, 4800);
+    const double queue = Number("audio_create_play_queue", {4, 48000, 0});
+    ASSERT_GE(Number("audio_queue_sound", {queue, static_cast<double>(a), 0, 9600}), 400001);
+    ASSERT_GE(Number("audio_play_sound", {queue, 0, 0}), 400001);
+    Frames(1);
+    testing::internal::CaptureStdout();
+    Call("audio_channel_num", {16});
+    testing::internal::GetCapturedStdout();
+    Frames(1);
+    EXPECT_EQ(Refs(a), 0);
+    Async_FreeAll();
+    ASSERT_GE(Number("audio_queue_sound", {queue, static_cast<double>(a), 0, 9600}), 400001);
+    ASSERT_GE(Number("audio_play_sound", {queue, 0, 0}), 400001);
+    Frames(12);
+    std::vector<PostedEvent> back = PendingEvents(74);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(MapNumber(back[0].map, "queue_shutdown"), 0);
+    EXPECT_EQ(Refs(a), 0);
 }
 
 TEST_F(AudioBuffers, FreeingAQueueReturnsItsRangesAtOnce) {

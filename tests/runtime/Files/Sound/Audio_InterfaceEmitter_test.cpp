@@ -5,6 +5,7 @@
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "Code/VM_ExecException.h"
+#include "Sound/Audio_Structs.h"
 
 using namespace audiotest;
 
@@ -152,8 +153,12 @@ TEST_F(AudioEmitters, UnknownEmittersRaiseTheEmitterError) {
     EXPECT_NE(ErrorOf([] { Audio_SetEmitterPosition(3, 0, 0, 0); }).find(expected), std::string::npos);
     EXPECT_NE(ErrorOf([] { Audio_GetEmitterGain(3); }).find(expected), std::string::npos);
     EXPECT_NE(ErrorOf([] { Audio_FreeEmitter(-1); }).find("index -1 does"), std::string::npos);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Warning: Invalid audio emitter index (3)\nWarning: Invalid audio emitter index (3)\n");
+    EXPECT_NE(ErrorOf([] { Audio_GetEmitterBus(3); }).find(expected), std::string::npos);
+    EXPECT_NE(ErrorOf([] { Audio_SetEmitterBus(3, Audio_GetMainBus()); }).find(expected), std::string::npos);
+    // Every id outside the table prints the warning before the error.
+    std::string warnings;
+    for (int i = 0; i < 4; ++i) warnings += "Warning: Invalid audio emitter index (3)\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), warnings);
     EXPECT_FALSE(Audio_EmitterExists(-1));
     SoundPlayParams params;
     params.mode = 2;

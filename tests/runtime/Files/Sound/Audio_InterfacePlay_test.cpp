@@ -210,6 +210,35 @@ TEST_F(AudioPlay, SetterLimitsAndLengths) {
     EXPECT_TRUE(Audio_SoundExists(3));
 }
 
+// A sound's loop point reaches its voices as the sound stores it (clamped by
+// the sound's other point), whatever the voice's own points are.
+TEST_F(AudioPlay, ASoundsLoopPointReachesItsVoicesClampedAsTheSoundStoresIt) {
+    using Setter = void (*)(int32_t, double);
+    const struct {
+        double soundStart, soundEnd;  // before the play
+        Setter voiceSetter;           // then on the voice: this point to 0
+        Setter soundSetter;           // then on the sound
+        double given;
+        double voiceStart, voiceEnd;
+    } cases[] = {
+        {0.0, 0.4, &Audio_SetLoopEnd, &Audio_SetLoopStart, 0.7, 0.4, 0.0},  // start limited by the sound's end
+        {0.5, 0.0, &Audio_SetLoopStart, &Audio_SetLoopEnd, 0.2, 0.0, 0.5},  // end raised to the sound's start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        Audio_SetLoopStart(0, 0.0);
+        Audio_SetLoopEnd(0, c.soundEnd);
+        Audio_SetLoopStart(0, c.soundStart);
+        const int32_t voice = Play(0, true);
+        ASSERT_GE(voice, 400001);
+        c.voiceSetter(voice, 0.0);
+        c.soundSetter(0, c.given);
+        EXPECT_DOUBLE_EQ(Audio_GetLoopStart(voice), c.voiceStart);
+        EXPECT_DOUBLE_EQ(Audio_GetLoopEnd(voice), c.voiceEnd);
+        Audio_StopSound(voice);
+    }
+}
+
 TEST_F(AudioPlay, AVoiceStartsFromTheSoundsStartPositionOrItsOffset) {
     Audio_SetTrackPosition(1, 0.5f);
     const int32_t voice = Play(1);

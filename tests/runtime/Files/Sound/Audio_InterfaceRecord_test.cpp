@@ -1,12 +1,14 @@
 // Recording from the file-fed capture device: start, stop and handle reuse,
-// the info map, and each frame's audio delivered in a buffer with event 73 as
-// 16000 Hz data matching the 48000 Hz input.
+// a start whose device does not come up, the info map, and each frame's audio
+// delivered in a buffer with event 73 as 16000 Hz data matching the 48000 Hz
+// input.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "qbal/qbal_Record.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -68,6 +70,24 @@ TEST_F(AudioRecord, AProcessEndingWhileRecordingClosesItsRecorderCleanly) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A capture device that does not come up (here its input file is missing)
+// fails the start: -1, the record kept but not capturing. The one capture
+// device of a process is made at the first start, so this runs in a fresh one.
+TEST_F(AudioRecord, AStartOnADeviceThatDoesNotComeUpAnswersMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string missing = "file:" + (root / "missing.wav").string();
+    EXPECT_EXIT(
+        {
+            setenv("ZENTRIK_AUDIO_CAPTURE", missing.c_str(), 1);
+            const int32_t start = Audio_StartRecording(0);
+            const int32_t handles = qbal::QBAL_InputHandleCount();
+            const int32_t stop = Audio_StopRecording(0);  // not capturing: refused
+            std::fprintf(stderr, "start %d handles %d stop %d\n", start, handles, stop);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "start -1 handles 1 stop -1");
 }
 
 TEST_F(AudioRecord, CapturedAudioArrivesAsSixteenKilohertzBuffers) {

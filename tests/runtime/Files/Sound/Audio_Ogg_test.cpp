@@ -2,11 +2,13 @@
 // device, with clips the encoder tool writes: the three Ogg kinds play their
 // tone, loop points clip at the loop end with the track position following
 // the jumps, a seek while paused stays paused (and a pause right after a seek
-// reports paused at once), a missing or damaged Ogg reports
-// its thread error and its voice ends; sync groups through the built-ins
-// (sample-aligned sum, pause, resume, play-out and restart, the refusals, a
-// failing group); streams; and streamed voices pushed around every frame while
-// suspend and resume come and go.
+// reports paused at once, a pause, seek and resume in one step plays on), the
+// listener mask a resume on the stream thread gives, an interruption across a
+// change of sources, a missing or damaged Ogg reports its thread error and its
+// voice ends; sync groups through the built-ins (sample-aligned sum, pause,
+// resume, play-out and restart, the refusals, a failing group), their debug
+// view's track lines and a track's gain ramp; streams; and streamed voices
+// pushed around every frame while suspend and resume come and go.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "BuildPaths.h"
@@ -260,6 +262,53 @@ TEST_F(AudioOgg, APauseRightAfterASeekReportsPaused) {
     EXPECT_FALSE(Audio_IsPaused(voice));
 }
 
+// A pause, a seek and a resume in one step: the pause and resume go straight to
+// the source, the channel keeps playing, and the voice plays on after the seek.
+TEST_F(AudioOgg, APauseASeekAndAResumeInOneStepLeaveTheVoicePlaying) {
+    const int32_t voice = Play(kSegments);
+    Frames(6);
+    ASSERT_GT(Audio_GetTrackPosition(voice), 0.0f);
+    Audio_PauseSound(voice);
+    Audio_SetTrackPosition(voice, 0.1f);
+    Audio_ResumeSound(voice);
+    for (int i = 0; i < 6; ++i) {
+        Frames(1);
+        EXPECT_FALSE(Audio_IsPaused(voice)) << i;
+        EXPECT_TRUE(Audio_IsPlaying(voice)) << i;
+    }
+}
+
+// A resume carried out by the stream thread gives the source the listener mask
+// its voice holds then: mask 2 reaches no listener of the device, so the voice is silent.
+TEST_F(AudioOgg, AResumeOnTheStreamThreadGivesTheVoicesCurrentListenerMask) {
+    const int32_t voice = Play(kMemoryTone, true);
+    ASSERT_GE(voice, 400001);
+    Audio_PauseSound(voice);
+    Audio_ResumeSound(voice);
+    Audio_SetSoundListenerMask(voice, 2);
+    Frames(20);
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    Audio_SetSoundListenerMask(voice, 1);
+    Frames(20);
+    Render r = Finish();
+    EXPECT_LT(Rms(Ticks(r, 4, 18)), 1e-6);
+    EXPECT_NEAR(Frequency(Ticks(r, 26, 38), 48000), 660.0, 2.0);
+}
+
+// An interruption outlives a change of the number of sources (the new stream
+// threads stay suspended until the resume) but not a quit.
+TEST_F(AudioOgg, AnInterruptionOutlivesAChannelCountChangeButNotAQuit) {
+    Audio_Suspend();
+    Audio_SetChannelCount(16);
+    EXPECT_EQ(qbal::OggStreamsSuspended.load(), 1);
+    Audio_Resume();
+    EXPECT_EQ(qbal::OggStreamsSuspended.load(), 0);
+    Audio_Suspend();
+    EXPECT_EQ(qbal::OggStreamsSuspended.load(), 1);
+    Audio_Quit();
+    EXPECT_EQ(qbal::OggStreamsSuspended.load(), 0);
+}
+
 TEST_F(AudioOgg, AMissingOrDamagedOggPrintsItsThreadErrorAndItsVoiceEnds) {
     const int32_t damaged = Play(kDamaged);
     ASSERT_GE(damaged, 400001);
@@ -327,25 +376,30 @@ TEST_F(AudioOgg, SyncGroupRefusalsAndAFailingGroup) {
     const double group = Call("audio_create_sync_group", {1});
     ASSERT_GE(Call("audio_play_in_sync_group", {group, kSyncLong, 0, 0}), 0);
     struct Case {
+        double group;
         int32_t sound;
         const char* text;
     } cases[] = {
-        {kSyncRate,
+        {group, kSyncRate,
          "Error: Cannot mix assets of differing sample rates in a sync group.\nNote: Sync group 0 uses assets with a "
          "sample rate of 44100Hz, but asset snd_22k has a sample rate of 22050Hz\n"},
-        {kSyncStereo,
+        {group, kSyncStereo,
          "Error: Cannot mix assets of differing channel formats in a sync group.\nNote: Sync group 0 uses assets "
          "with 1 channel(s), but asset snd_stereo has 2 channel(s)\n"},
-        {kWav, "Error: cannot play uncompressed sounds in a sync group\n"},
+        {group, kWav, "Error: cannot play uncompressed sounds in a sync group\n"},
+        // No group: the sound's checks still print their messages.
+        {-1, kWav, "Error: cannot play uncompressed sounds in a sync group\n"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Call("audio_play_in_sync_group", {group, static_cast<double>(c.sound), 0, 0}), -1);
+        EXPECT_EQ(Call("audio_play_in_sync_group", {c.group, static_cast<double>(c.sound), 0, 0}), -1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(qbal::QBAL_SyncGroupPlay(static_cast<int32_t>(group), 77), -1);  // the built-in refuses it sooner
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: no sound exists for soundid 77\n");
+    for (const int32_t id : {static_cast<int32_t>(group), -1}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(qbal::QBAL_SyncGroupPlay(id, 77), -1);  // the built-in refuses it sooner
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: no sound exists for soundid 77\n") << id;
+    }
     EXPECT_EQ(Call("audio_play_in_sync_group", {-1, kSyncLong, 0, 0}), -1);  // no group: nothing plays
     EXPECT_EQ(Call("audio_play_in_sync_group", {5, kSyncLong, 0, 0}), 0);    // names no group
     // A group whose streamed track is missing fails at its start and is gone after the next update.
@@ -369,6 +423,61 @@ TEST_F(AudioOgg, SyncGroupRefusalsAndAFailingGroup) {
     EXPECT_EQ(Call("audio_sync_group_is_playing", {group}), 0.0);
     Render r = Finish();
     EXPECT_NEAR(Rms(Ticks(r, 70, 80)), 0.25 / std::sqrt(2.0), 0.02);
+}
+
+// The debug view's track lines show the sound a track plays since the group's
+// last start: before the first start, none.
+TEST_F(AudioOgg, TheSyncDebugViewShowsATracksSoundOnceTheGroupHasStarted) {
+    const double group = Call("audio_create_sync_group", {0});
+    ASSERT_EQ(Call("audio_play_in_sync_group", {group, kSyncRate, 0, 0}), 0);
+    qbal::QBAL_SyncGroupSetDebug(static_cast<int32_t>(group));
+    const auto track = [] {
+        qbal::SyncGroupTrackInfo t;
+        qbal::SyncGroupDebugInfo info;
+        info.tracks = &t;
+        info.trackCount = 1;
+        EXPECT_EQ(qbal::QBAL_SyncGroupGetDebugInfo(&info), 0);
+        return std::to_string(info.trackCount) + " " + t.soundName + " " + std::to_string(t.channels) + " " +
+               std::to_string(t.sampleRate);
+    };
+    EXPECT_EQ(track(), "1 NULL 1 44100");
+    Call("audio_start_sync_group", {group});
+    Frames(10);
+    EXPECT_EQ(track(), "1 snd_22k 1 22050");
+    qbal::QBAL_SyncGroupSetDebug(-1);
+}
+
+// A track's block is added with its gain ramped from the last block's gain to
+// the sound's, each sample's gain g0 + (g1 - g0) x i / N in single precision.
+// A whole block has N a power of two; a track's last, shorter block does not.
+TEST_F(AudioOgg, ASyncTracksGainRampsSampleBySampleAsItsFormulaRounds) {
+    const struct {
+        float g0, g1;
+        int32_t frames;  // read from this many frames before the end
+    } ramps[] = {{0.1f, 0.9f, 5000}, {0.9f, 0.1f, 5000}, {0.3f, 0.7f, 3000}, {0.05f, 0.95f, 5666}, {0.2f, 1.0f, 4321}};
+    qbal::SyncGroup group;
+    qbal::SOggChannel track;
+    ASSERT_TRUE(track.Bind(0xFFFFFFFFu));
+    track.sound = qbal::Audio().sounds[0][kMemoryTone];
+    ASSERT_EQ(qbal::Ogg_OpenMemoryDecoder(&track), 0);
+    track.info = ov_info(&track.decoder, -1);
+    const ogg_int64_t total = ov_pcm_total(&track.decoder, -1);
+    for (const auto& ramp : ramps) {
+        SCOPED_TRACE(ramp.frames);
+        Audio_SetSoundGain(kMemoryTone, ramp.g1, 0);
+        track.trackGain = ramp.g0;
+        ASSERT_EQ(ov_pcm_seek(&track.decoder, total - ramp.frames), 0);
+        const auto* in = reinterpret_cast<const int16_t*>(track.half[track.currentHalf]);
+        std::vector<int16_t> out(qbal::kOggBlockBytes / 2, 0);
+        ASSERT_EQ(group.MixTrack(track, reinterpret_cast<uint8_t*>(out.data())), ramp.frames * 2);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < ramp.frames; ++i) {
+            const float gain = ramp.g0 + (ramp.g1 - ramp.g0) * static_cast<float>(i) / static_cast<float>(ramp.frames);
+            if (out[static_cast<size_t>(i)] != static_cast<int16_t>(static_cast<float>(in[i]) * gain)) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_FLOAT_EQ(track.trackGain, ramp.g1);
+    }
 }
 
 TEST_F(AudioOgg, StreamsPlayAndAreFreedAfterTheUpdate) {

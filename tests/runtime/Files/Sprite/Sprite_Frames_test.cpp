@@ -179,6 +179,14 @@ TEST_F(SpriteFrames, DuplicatingAPageSpriteReadsItsFramesBackAndOwnsThem) {
     src->m_fromGameData = true;
     src->m_bboxLeft = 2;
     src->m_bboxRight = 5;
+    // Precise, with a mask from the data file smaller than its opaque pixels:
+    // (2, 1) only, one byte a row.
+    src->m_collisionKind = SPRITE_COLLISION_PRECISE;
+    src->m_transparent = true;
+    static uint8_t fileMask[6];
+    fileMask[1] = 0x20;
+    src->m_pFileMasks = fileMask;
+    src->m_fileMaskCount = 1;
 
     CBitmap32* b = GenerateBitmapDataForFrame(src, 0);
     ASSERT_NE(b, nullptr);
@@ -218,6 +226,10 @@ TEST_F(SpriteFrames, DuplicatingAPageSpriteReadsItsFramesBackAndOwnsThem) {
     EXPECT_NE(dup->m_pTextures[0], tex);
     EXPECT_EQ(dup->m_ppEntries[0]->frameWidth, 8);
     EXPECT_EQ(dup->m_bboxRight, 5.0f);
+    // The copy collides by the source's mask, not by its opaque pixels.
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(Bit(*dup, 0, x, y), Bit(*src, 0, x, y)) << x << ", " << y;
+    EXPECT_FALSE(Bit(*dup, 0, 3, 2));
     EXPECT_EQ(Sprite_Duplicate(9999), -1);
 
     // Assigning into an empty slot makes the sprite there; a data-file source
@@ -247,6 +259,38 @@ TEST_F(SpriteFrames, DuplicatingAPageSpriteReadsItsFramesBackAndOwnsThem) {
     src->m_ppEntries = nullptr;
     src->m_entryCount = 0;
     Texture_Free(tex);
+}
+
+// Assigning takes the source's masks from the data file, or none, whichever
+// way the frames are copied: the destination's own file masks would be read
+// at the source's size.
+TEST_F(SpriteFrames, AssigningTakesTheSourcesFileMasksOrNone) {
+    Image img(8, 8);
+    img.Fill(2, 2, 3, 3, kRed);
+    const struct {
+        const char* what;
+        bool bitmaps;
+    } rows[] = {{"bitmap frames", true}, {"textures only", false}};
+    for (const auto& row : rows) {
+        CSprite src;
+        ASSERT_TRUE(src.LoadFromPixels(img.Bytes(), 8, 8, 1, SPRITE_COLLISION_PRECISE, false, false, 0, 0, true));
+        if (!row.bitmaps) {
+            for (int32_t i = 0; i < src.m_bitmapCount; ++i) delete src.m_ppBitmaps[i];
+            src.m_bitmapCount = 0;
+        }
+        // A 1 x 1 sprite of the data file with its one-byte mask.
+        std::vector<uint8_t> ownMask(1, 0x00);
+        CSprite dst;
+        dst.m_width = dst.m_height = 1;
+        dst.m_numb = 1;
+        dst.m_pFileMasks = ownMask.data();
+        dst.m_fileMaskCount = 1;
+        dst.Assign(&src);
+        ASSERT_EQ(dst.GetMaskData(0), src.GetMaskData(0)) << row.what;
+        EXPECT_EQ(dst.m_fileMaskCount, 0) << row.what;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(Bit(dst, 0, x, y), Bit(src, 0, x, y)) << row.what;
+    }
 }
 
 TEST_F(SpriteFrames, MergeCountsOnlyTheEntriesItCopied) {

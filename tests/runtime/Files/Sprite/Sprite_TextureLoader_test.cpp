@@ -6,6 +6,7 @@
 #include "Pack_Skeleton.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
+#include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Resource.h"
@@ -33,6 +34,7 @@
 #include "Run/Run_StartUp.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace formtest;
@@ -244,6 +246,37 @@ TEST_F(TextureLoader, APageOutsideAnyGroupLoadsFromItsNumberedFile) {
     EXPECT_TRUE(Texture_EnsureLoaded(Page(1), false, false, true, false));
     EXPECT_NE(Texture_GetIfUsed(Page(1))->texture, nullptr);
     EXPECT_EQ(Texture_GetIfUsed(Page(1))->width, 2);
+}
+
+namespace {
+std::vector<std::string>* s_lines = nullptr;
+void KeepLine(const char* text) {
+    if (s_lines) s_lines->emplace_back(text);
+}
+}  // namespace
+
+// The installed page's "Loaded texture" line is logged from level 1 up: a
+// negative level keeps it silent as level 0 does.
+TEST_F(TextureLoader, TheLoadedTextureLineIsLoggedFromLevelOne) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    std::vector<std::string> lines;
+    s_lines = &lines;
+    ConsoleOutputHook = KeepLine;
+    const int32_t saved = g_TextureDebugMessages;
+    for (const auto& [level, expected] : {std::pair{-1, 0}, std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 1}}) {
+        lines.clear();
+        g_TextureDebugMessages = level;
+        EXPECT_TRUE(Texture_EnsureLoaded(Page(1), false, false, true, false)) << "level " << level;
+        int count = 0;
+        for (const std::string& line : lines) count += line.rfind("Loaded texture - pages/levels_0.png", 0) == 0;
+        EXPECT_EQ(count, expected) << "level " << level;
+        EXPECT_TRUE(TextureLoadManager::UnloadGroup(1));
+        EXPECT_EQ(Texture_GetIfUsed(Page(1))->texture, nullptr);
+    }
+    g_TextureDebugMessages = saved;
+    ConsoleOutputHook = nullptr;
+    s_lines = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "support/GLDevice.h"
 
 #include "Base/Debug_Console.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_ExecException.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -426,6 +428,22 @@ TEST(VectorRead, QbsFilesThroughSpriteAdd) {
     EXPECT_EQ(Sprite_Data(index)->m_yOrigin, 3);
     EXPECT_EQ(Sprite_Add("broken.qbs", 1, false, false, false, false, 0, 0, false), -1);
     EXPECT_EQ(Sprite_Add("missing.qbs", 1, false, false, false, false, 0, 0, false), -1);
+    // A JPEG bitmap libjpeg gives up on raises its runtime error; the file's
+    // bytes, the vector data read so far and the slot all go.
+    Pack::VectorShapes damaged = Scene();
+    damaged.items[2].kind = 1;
+    damaged.items[2].data1 = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    write("damaged.qbs", Pack::WriteVectorData(damaged));
+    if (!Variable_NameMapExists()) Variable_InitTables(8, 8);  // errors are thrown from here on
+    const int32_t size = Sprite_TableSize();
+    bool raised = false;
+    try {
+        Sprite_Add("damaged.qbs", 1, false, false, false, false, 0, 0, false);
+    } catch (const QBZKCException&) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(Sprite_TableSize(), size);
     Sprite_Delete(index);
     EXPECT_LE(Sprite_TableSize(), before + 1);
     unsetenv("ZENTRIK_SAVE_DIR");

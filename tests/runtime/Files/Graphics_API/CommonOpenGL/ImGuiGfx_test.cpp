@@ -5,6 +5,7 @@
 // frame drawing a client and the texture-group debug text.
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 
+#include "Base/Run_Options.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Function/Function_Resource.h"
@@ -527,14 +528,19 @@ TEST_F(Overlay, TheTextureGroupFlagDrawsItsTextInWhiteOutlinedInBlack) {
 }
 
 TEST_F(Overlay, TheAudioSyncFlagDrawsTheGroupCount) {
-    GR_Clear(0xFF808080u, 0, 7, 1.0f);
-    // No debug group: only "Audio Sync Count 0" on the line at y 100.
-    DebugOverlay_Flags = kOverlayAudioSyncText;
-    DebugOverlay_BeginFrame();
-    DebugOverlay_EndFrame();
-    EXPECT_FALSE(WhiteRows(10, 150, 99, 115).empty());
-    EXPECT_TRUE(WhiteRows(0, 640, 0, 99).empty());
-    EXPECT_TRUE(WhiteRows(0, 640, 116, 480).empty());
+    // No debug group: only "Audio Sync Count 0" on the line at y 100; nothing with audio off.
+    for (const bool noAudio : {false, true}) {
+        SCOPED_TRACE(noAudio);
+        g_RunnerOptions.noAudio = noAudio;
+        GR_Clear(0xFF808080u, 0, 7, 1.0f);
+        DebugOverlay_Flags = kOverlayAudioSyncText;
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+        g_RunnerOptions.noAudio = false;
+        EXPECT_EQ(WhiteRows(10, 150, 99, 115).empty(), noAudio);
+        EXPECT_TRUE(WhiteRows(0, 640, 0, 99).empty());
+        EXPECT_TRUE(WhiteRows(0, 640, 116, 480).empty());
+    }
 }
 
 TEST_F(Overlay, TextureGroupSetModeTurnsTheGroupTextOnAndOff) {
