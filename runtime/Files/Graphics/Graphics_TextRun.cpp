@@ -28,19 +28,18 @@
 // is drawn at a new place its passes are recorded and kept as above, in a
 // texture of their own size, one for each cell of sub-pixel phases of its
 // place across which the passes' pixels stay the same (found from the first
-// recording), and its cells' textures are composited where the text now
-// is, mapped by the move and the turn from the place each was kept at. In
-// the place's own cell at the same angle that is a shift by whole pixels,
-// texel for pixel (the passes' pixels, moved); any other (another cell
-// while the place's is not kept yet, a turn) is resampled from the
-// premultiplied texture with the glyphs' own filter (linear samples blend
-// its edges without dark fringes).
+// recording), and a cell's texture is composited where the text now is in
+// that cell at the angle it was kept at: a shift by whole pixels, texel for
+// pixel (the passes' pixels, moved; under a linear filter only at the phase
+// it was kept at, the samples changing across a cell). Anywhere else (a
+// cell not kept yet, a turn) the passes are drawn, and a text whose cells
+// cannot be found exactly (turned, or too many phases) is not kept moving.
 //
 // What keeping costs is the passes' blending, once per cell: the frame's
 // share is a budget of pixels, and a cell that needs more is drawn over
 // several frames, its passes in order, so its texture is the same. A text
 // first seen moving has its passes held rather than drawn, and is drawn from
-// its cell kept at once, or from the run of the place it stood at. A text
+// its cell kept at once, else as the passes. A text
 // standing wholly outside the view draws nothing (its passes change no
 // pixel) and its cell there is kept meanwhile, so it slides into view kept.
 //
@@ -491,78 +490,35 @@ void PixelOf(const State& s, const TextPlace& p, double* x, double* y) {
 
 double Frac(double v) { return v - std::floor(v); }
 
-// A moving run kept at run.recorded, composited at `to`: a point w of the
-// text goes to to + R(turn) (w - recorded) in the draw's coordinates (the
-// drawers' turn: (u, v) to (u cos + v sin, v cos - u sin)), mapped to
-// pixels by the matrix's linear part L. A whole-pixel move at the same
-// angle shifts the run's pixels as they are; otherwise the texture is
-// sampled as the text's glyphs are (nearest texels keep a pixel font's
-// edges sharp), and the rectangle is taken a pixel in from its margin of
-// two clear pixels: linear samples of the text's edge texels blend into the
-// pixel beyond them and never reach past the texels the run cleared.
-void CompositeMoved(const Run& run, const State& s, const TextPlace& to, bool sameCell) {
-    const float* m = s.matrix;
-    const double w = static_cast<double>(m[11]) * s.depth + m[15];
-    const double hx = 0.5 * s.viewport[2] / w, hy = 0.5 * s.viewport[3] / w;
-    const double l00 = m[0] * hx, l01 = m[4] * hx, l10 = m[1] * hy, l11 = m[5] * hy;
-    const double wx = to.x - run.recorded.x, wy = to.y - run.recorded.y;
-    double dx = l00 * wx + l01 * wy, dy = l10 * wx + l11 * wy;
-    const double turn = to.angle - run.recorded.angle;
-    const bool whole =
-        turn == 0.0 && (sameCell || (std::fabs(dx - std::round(dx)) < 1e-4 && std::fabs(dy - std::round(dy)) < 1e-4));
+// A moving run kept at run.recorded, composited at `to` in the same cell
+// (the caller's) where its pixels are the passes' own: at the same angle,
+// shifted by the whole pixels between the places, and under a linear filter
+// only at the same phase. False, nothing drawn, anywhere else.
+bool CompositeMoved(const Run& run, const State& s, const TextPlace& to) {
+    if (to.angle != run.recorded.angle) return false;
+    double fromX = 0, fromY = 0, toX = 0, toY = 0;
+    PixelOf(s, run.recorded, &fromX, &fromY);
+    PixelOf(s, to, &toX, &toY);
+    const double dx = std::floor(toX) - std::floor(fromX), dy = std::floor(toY) - std::floor(fromY);
+    constexpr double kSamePhase = 1e-3;  // pixels: the float places' noise
+    if (s.filter != 0 && (std::fabs(toX - fromX - dx) > kSamePhase || std::fabs(toY - fromY - dy) > kSamePhase))
+        return false;
     Placed p = InPlace(run);
-    if (whole) {
-        // The whole pixels between the places (within a cell, the passes'
-        // own shift).
-        double fromX = 0, fromY = 0, toX = 0, toY = 0;
-        PixelOf(s, run.recorded, &fromX, &fromY);
-        PixelOf(s, to, &toX, &toY);
-        dx = sameCell ? std::floor(toX) - std::floor(fromX) : std::round(dx);
-        dy = sameCell ? std::floor(toY) - std::floor(fromY) : std::round(dy);
-        for (auto& c : p.corner) c[0] += dx, c[1] += dy;
-        return Composite(run, s, p, 0);
-    }
-    p.x = run.x + 1;
-    p.y = run.y + 1;
-    p.width = run.width - 2;
-    p.height = run.height - 2;
-    const auto x0 = static_cast<double>(p.x), x1 = static_cast<double>(p.x + p.width);
-    const auto y0 = static_cast<double>(p.y), y1 = static_cast<double>(p.y + p.height);
-    const double inner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    // T = L R L^-1 about the recorded place's pixel.
-    double t00 = 1, t01 = 0, t10 = 0, t11 = 1;
-    const double det = l00 * l11 - l01 * l10;
-    if (turn != 0.0 && det != 0.0) {
-        const double c = std::cos(turn * kDegToRad), sn = std::sin(turn * kDegToRad);
-        const double r00 = c, r01 = sn, r10 = -sn, r11 = c;
-        const double i00 = l11 / det, i01 = -l01 / det, i10 = -l10 / det, i11 = l00 / det;
-        const double a00 = l00 * r00 + l01 * r10, a01 = l00 * r01 + l01 * r11;
-        const double a10 = l10 * r00 + l11 * r10, a11 = l10 * r01 + l11 * r11;
-        t00 = a00 * i00 + a01 * i10;
-        t01 = a00 * i01 + a01 * i11;
-        t10 = a10 * i00 + a11 * i10;
-        t11 = a10 * i01 + a11 * i11;
-    }
-    const double px = (l00 * run.recorded.x + l01 * run.recorded.y) + (m[8] * s.depth + m[12]) * hx + 0.5 * s.viewport[2];
-    const double py = (l10 * run.recorded.x + l11 * run.recorded.y) + (m[9] * s.depth + m[13]) * hy + 0.5 * s.viewport[3];
-    for (int k = 0; k < 4; ++k) {
-        const double cx = inner[k][0] - px, cy = inner[k][1] - py;
-        p.corner[k][0] = px + dx + t00 * cx + t01 * cy;
-        p.corner[k][1] = py + dy + t10 * cx + t11 * cy;
-    }
-    Composite(run, s, p, (s.filter & 0xFFu) != 0 ? 1u : 0u);
+    for (auto& c : p.corner) c[0] += dx, c[1] += dy;
+    Composite(run, s, p, 0);
+    return true;
 }
 
 enum class Moved { Passes, Recording, Composited };
 
 // The pixels of passes drawn into moving texts' cells in a frame (about a
 // millisecond and a half of llvmpipe's blending on two cores): a big text's
-// cell is kept over a few frames, composited from its other cells meanwhile.
+// cell is kept over a few frames, its passes drawn meanwhile.
 constexpr double kKeepPixelsPerFrame = 1 << 19;
-constexpr size_t kMaxEdges = 128;  // phases along one axis beyond which cells are quarters
+constexpr size_t kMaxEdges = 128;  // phases along one axis beyond which a text is not kept moving
 // The pixels of passes one text's cells may take in all: a text whose
-// passes cost more keeps fewer cells (two at least), and is composited
-// resampled from them elsewhere.
+// passes cost more keeps fewer cells (two at least), and is drawn as its
+// passes elsewhere.
 constexpr double kTextPixels = 1 << 22;
 constexpr double kPassesOverWait = 1 << 17;  // passes' pixels drawn sooner than their texture waited for
 constexpr double kOnPhase = 1e-4;  // pixels: phases this near are one, a place this near one stands on it
@@ -580,13 +536,13 @@ std::string CellKey(const std::string& key, int32_t cell, const State& s) {
 
 // The phases of the place at which the recorded passes' pixels change: a
 // quad's edge or texel boundary at c pixels from the place crosses a pixel
-// centre where the place's phase is frac(0.5 - c). Quarters when the passes
-// are turned or have too many.
+// centre where the place's phase is frac(0.5 - c). Every texel boundary of
+// every quad counts; passes turned, or with too many phases, refuse the text.
 //
 // A big text's passes have tens of thousands of edges, most of them on the
 // same phases: they are gathered in buckets of kOnPhase (the least phase of
 // each kept), which needs no sort, and a set that fills more buckets than
-// its phases could merge into kMaxEdges stops (quarters).
+// its phases could merge into kMaxEdges stops.
 class PhaseSet {
 public:
     PhaseSet() : m_least(kBuckets, kEmpty) {}
@@ -638,10 +594,13 @@ void FindEdges(Run& base, const State& s) {
         const double f = Frac(0.5 - c);
         edges.Add(f > 1.0 - kOnPhase ? f - 1.0 : f);
     };
-    bool turned = base.recorded.angle != 0.0 || m[1] != 0.0f || m[4] != 0.0f;
+    bool exact = base.recorded.angle == 0.0 && m[1] == 0.0f && m[4] == 0.0f;
     for (const VertexBatchRecord& r : base.records) {
-        if (turned || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) break;
-        if (xs.Full() && ys.Full()) break;
+        if (!exact || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) {
+            exact = false;
+            break;
+        }
+        if (xs.Full() || ys.Full()) break;
         const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
         for (int32_t i = 0; i + 2 < r.count; i += 3) {
             double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30, u0 = 1e30, u1 = -1e30, v0 = 1e30, v1 = -1e30;
@@ -653,14 +612,17 @@ void FindEdges(Run& base, const State& s) {
             }
             const double texelX = u1 > u0 ? (x1 - x0) / ((u1 - u0) * r.texture->width) : 0.0;
             const double texelY = v1 > v0 ? (y1 - y0) / ((v1 - v0) * r.texture->height) : 0.0;
-            for (int32_t j = 0; j < 8 && (j == 0 || texelX > 0.0); ++j) add(xs, x0 + j * texelX - px);
-            add(xs, x1 - px);
-            for (int32_t j = 0; j < 8 && (j == 0 || texelY > 0.0); ++j) add(ys, y0 + j * texelY - py);
-            add(ys, y1 - py);
+            // The texels' boundaries from either edge (the same ones where
+            // the quad's texels are whole).
+            const auto nx = texelX > 0.0 ? std::lround((u1 - u0) * r.texture->width) : 0L;
+            const auto ny = texelY > 0.0 ? std::lround((v1 - v0) * r.texture->height) : 0L;
+            for (long j = 0; j <= nx && !xs.Full(); ++j) add(xs, x0 + j * texelX - px), add(xs, x1 - j * texelX - px);
+            for (long j = 0; j <= ny && !ys.Full(); ++j) add(ys, y0 + j * texelY - py), add(ys, y1 - j * texelY - py);
         }
     }
     for (auto [set, edges] : {std::make_pair(&xs, &base.edgesX), std::make_pair(&ys, &base.edgesY)})
-        if (!set->Take(*edges) || turned) *edges = {0.25, 0.5, 0.75};
+        exact = set->Take(*edges) && exact;
+    if (!exact) base.refused = true;
 }
 
 // The cell a place falls in: along each axis, how many of the text's phases
@@ -682,6 +644,14 @@ int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
         return 2 * k;
     };
     return index(base.edgesX, px) * static_cast<int32_t>(2 * kMaxEdges + 2) + index(base.edgesY, py);
+}
+
+// Whether a cell is one of a place standing on a phase along either axis:
+// there the rasteriser's rule decides by the last bit of the vertices, which
+// the cell's own texture does not reproduce; such a cell is not kept.
+bool OnPhase(int32_t cell) {
+    const auto axis = static_cast<int32_t>(2 * kMaxEdges + 2);
+    return (cell / axis) % 2 != 0 || (cell % axis) % 2 != 0;
 }
 
 // The base's recorded vertices moved (and turned) to `place` as the
@@ -792,7 +762,7 @@ Run* KeepSome(const std::string& key, Run& base, int32_t cell, const TextPlace& 
             if (found != s_runs.end() && (found->second.refused || found->second.texture != nullptr)) return nullptr;
             // Turned from its recording, its passes' offsets turn with the
             // text (PlaceRecords) where the drawers' do not: not kept.
-            if (place.angle != base.recorded.angle) return nullptr;
+            if (place.angle != base.recorded.angle || OnPhase(cell)) return nullptr;
             if (!base.keptCells.empty() && base.keptCells.size() >= std::max(2.0, kTextPixels / base.cellPixels))
                 return nullptr;
             if (!whole && s_keepPixels <= 0.0) return nullptr;
@@ -834,9 +804,9 @@ Run* StillRun(const std::string& key, const Run& base, const State& s) {
 // by whole pixels are the passes' own. The first time the text is drawn at
 // a new place its passes are recorded and held (KeepRecorded draws them).
 // Where its place's cell is kept it is composited from it; else keeping goes
-// on within the frame's budget (KeepSome) while another kept cell of the
-// text, or the run of the place it stood at, is composited, resampled; else
-// its passes are drawn (and the run of the place itself may keep them).
+// on (KeepSome: within the frame's budget while another cell of the text, or
+// the run of the place it stood at, is kept) and its passes are drawn (the
+// run of the place itself may keep them).
 Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
     if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
     auto [baseIt, baseFresh] = s_runs.try_emplace(CellKey(key, -1, s));
@@ -864,16 +834,12 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
         const auto found = s_runs.find(cellKey);
         if (found != s_runs.end() && Ready(found->second)) {
             found->second.lastUsed = s_frame;
-            CompositeMoved(found->second, s, place, true);
-            return Moved::Composited;
+            return CompositeMoved(found->second, s, place) ? Moved::Composited : Moved::Passes;
         }
         if (Run* done = KeepSome(key, base, cell, place, s, kept == nullptr)) {
             const auto now = s_runs.find(cellKey);
-            if (now != s_runs.end() && &now->second == done) {
-                CompositeMoved(*done, s, place, true);
+            if (now != s_runs.end() && &now->second == done && CompositeMoved(*done, s, place))
                 return Moved::Composited;
-            }
-            if (kept == nullptr) kept = done;
         }
     } else if (moved) {
         base.still = before;
@@ -885,19 +851,16 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
         VertexBatch_SetRecorder(&base.records, false);
         return Moved::Recording;
     }
-    if (kept == nullptr) return base.edged && LandsOutside(base, place, s) ? Moved::Composited : Moved::Passes;
-    CompositeMoved(*kept, s, place, false);
-    return Moved::Composited;
+    return base.edged && LandsOutside(base, place, s) ? Moved::Composited : Moved::Passes;
 }
 
 // The held passes of a moving text recorded: its phases found, the records
 // kept for its cells, and the text drawn where it is: from its place's cell
 // when that is kept now (within the frame's budget, or whole when nothing
-// else of it is kept), else from the run of the place it stood at, else as
-// the passes themselves.
+// else of it is kept), else as the passes themselves.
 void KeepRecorded(Run& base, const State& s) {
     FindEdges(base, s);
-    bool drawable = !base.records.empty();
+    bool drawable = !base.records.empty() && !base.refused;
     for (const VertexBatchRecord& r : base.records)
         drawable = drawable && r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured && r.texture != nullptr;
     const UnderStateMatrix under(s);
@@ -909,9 +872,10 @@ void KeepRecorded(Run& base, const State& s) {
     }
     Run* still = StillRun(s_recordingKey, base, s);
     const int32_t cell = CellOf(base, s, base.recorded);
-    if (Run* done = KeepSome(s_recordingKey, base, cell, base.recorded, s, still == nullptr))
-        return CompositeMoved(*done, s, base.recorded, true);
-    if (still != nullptr) return CompositeMoved(*still, s, base.recorded, false);
+    if (Run* done = KeepSome(s_recordingKey, base, cell, base.recorded, s, still == nullptr)) {
+        const auto now = s_runs.find(CellKey(s_recordingKey, cell, s));
+        if (now != s_runs.end() && &now->second == done && CompositeMoved(*done, s, base.recorded)) return;
+    }
     if (!LandsOutside(base, base.recorded, s)) DrawRecords(base);
 }
 

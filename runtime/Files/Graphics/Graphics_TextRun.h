@@ -4,9 +4,10 @@
 // once into textures of their own and from then on composited in their
 // place, until the run is unused for some frames or the graphics go.
 // A text that moves (a place given) is kept as pixels once for each
-// sub-pixel cell its place falls in and composited where it now is: shifted
-// texel for pixel within its place's cell at the same angle, else
-// resampled. Its cells are kept within a budget of pixels a frame.
+// sub-pixel cell its place falls in and composited where it now is when its
+// place's cell is kept at the same angle (shifted texel for pixel, the
+// passes' own pixels); anywhere else its passes are drawn. Its cells are
+// kept within a budget of pixels a frame.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,8 +5,9 @@
 // key (text, colour, scale) or view draws the passes anew, and a state a run
 // cannot be kept in, or glyphs whose texture went, always draws them. A
 // moving text's kept pixels, composited where it moved, match its passes
-// there byte for byte for a whole-pixel move of pixel glyphs, and stay near
-// them when moved by fractions of a pixel or turned. A moving text too big
+// there byte for byte for a whole-pixel move of pixel glyphs; moved by
+// fractions of a pixel into another cell, or turned, its passes are drawn.
+// A moving text too big
 // for a frame's keeping is kept over frames, and one standing wholly
 // outside the view draws nothing and shows its kept pixels as it comes in.
 // A view that moves keeps a placed text's pixels as the text's own move does.
@@ -180,34 +181,30 @@ protected:
 };
 
 // A moving text: drawn at (x, y) (seen), a pixel to the right (kept as it
-// is drawn), then moved by (dx, dy) and turned, where its kept pixels are
-// composited.
-// A whole-pixel move at the same angle gives the passes' own pixels (pixel
-// glyphs; soft ones within kBound); any other is resampled: all but 1 % of
-// the kept pixels lie within the range of the passes' 3 x 3 neighbourhood,
-// channel by channel (no fringe, halo or other colour), and the ink drawn
-// (the difference from the background) is within 10 % of theirs (nothing
-// cut off or lost).
+// is drawn), then moved by (dx, dy) and turned. A move at the same angle is
+// composited from its kept pixels (a fraction of a pixel: from its new
+// place's cell, kept at once), the passes' own (pixel glyphs; soft ones
+// within kBound); a turn draws the passes.
 struct MoveCase {
     const char* name;
     bool pixelFont;  // clear-or-opaque glyphs sampled nearest, else soft glyphs sampled linearly
     float x, y, scale;
     float dx, dy, turn;
-    bool whole;
+    bool composited;
 };
 
 const MoveCase kMoves[] = {
     {"pixel glyphs, whole pixels", true, 30, 40, 2, 7, -5, 0, true},
     {"pixel glyphs at a quarter pixel, scale 3, whole pixels", true, 30.25f, 40.75f, 3, -9, 12, 0, true},
     {"soft glyphs, whole pixels", false, 30.4f, 40.7f, 1.5f, 7, -5, 0, true},
-    {"pixel glyphs, a fraction of a pixel", true, 30, 40, 2, 3.3f, 1.6f, 0, false},
-    {"soft glyphs, a fraction of a pixel", false, 30.4f, 40.7f, 1.5f, 3.3f, 1.6f, 0, false},
+    {"pixel glyphs, a fraction of a pixel", true, 30, 40, 2, 3.3f, 1.6f, 0, true},
+    {"soft glyphs, a fraction of a pixel", false, 30.4f, 40.7f, 1.5f, 3.3f, 1.6f, 0, true},
     {"pixel glyphs, turned 5 degrees", true, 30, 40, 2, 2, 1, 5, false},
     {"soft glyphs, turned -4 degrees", false, 30.4f, 40.7f, 1.5f, -2.5f, 1, -4, false},
     // Kept while partly outside the view, then drawn inside it or still cut.
     {"pixel glyphs partly outside the view, whole pixels into it", true, -8, 108, 2, 20, -40, 0, true},
     {"pixel glyphs partly outside the view, whole pixels, still cut", true, -8, 108, 2, 3, -2, 0, true},
-    {"soft glyphs partly outside the view, a fraction of a pixel", false, -8.4f, 108.7f, 1.5f, 3.3f, 1.6f, 0, false},
+    {"soft glyphs partly outside the view, a fraction of a pixel", false, -8.4f, 108.7f, 1.5f, 3.3f, 1.6f, 0, true},
 };
 
 const Case kCases[] = {
@@ -273,38 +270,7 @@ TEST_F(TextRunTest, ARunWhoseGlyphsTextureIsFreedBeforeItIsKeptDrawsItsPasses) {
     EXPECT_EQ(GR_TextRun_KeptCount(), 0);
 }
 
-// Pixels of a whose channels leave the range of b's 3 x 3 neighbourhood by
-// more than kBound (160 x 120 RGBA).
-int OutsideNeighbourhood(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int n = 0;
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 160; ++x) {
-            bool outside = false;
-            for (int k = 0; k < 4; ++k) {
-                int lo = 255, hi = 0;
-                for (int v = std::max(0, y - 1); v <= std::min(119, y + 1); ++v)
-                    for (int u = std::max(0, x - 1); u <= std::min(159, x + 1); ++u) {
-                        lo = std::min<int>(lo, b[(v * 160 + u) * 4 + k]);
-                        hi = std::max<int>(hi, b[(v * 160 + u) * 4 + k]);
-                    }
-                const int c = a[(y * 160 + x) * 4 + k];
-                outside = outside || c < lo - kBound || c > hi + kBound;
-            }
-            n += outside ? 1 : 0;
-
-
-        }
-    return n;
-}
-
-// The ink drawn: the channels' differences from the bare background, summed.
-double Ink(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& bare) {
-    double sum = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) sum += std::abs(drawn[i] - bare[i]);
-    return sum;
-}
-
-TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
+TEST_F(TextRunTest, AMovingTextIsCompositedOnlyWhereItsKeptPixelsAreItsPasses) {
     for (const Case& c : {kCases[0], kCases[1]}) {
         for (const MoveCase& m : kMoves) {
             const std::string name = std::string(m.name) + ", " + c.name;
@@ -337,22 +303,11 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
             Pixels(c);
             Background(c);
             const float x = m.x + 1 + m.dx, y = m.y + m.dy;
-            ASSERT_TRUE(draw("moving", x, y, m.turn)) << name;
+            EXPECT_EQ(draw("moving", x, y, m.turn), m.composited) << name;
             const std::vector<uint8_t> kept = Pixels(c);
             Background(c);
             Passes(x, y, m.scale, 0xF0C040, m.turn, font);
-            const std::vector<uint8_t> passes = Pixels(c);
-            if (m.whole) {
-                EXPECT_LE(Largest(kept, passes), m.pixelFont ? 0 : kBound) << name;
-            } else {
-                Background(c);
-                const std::vector<uint8_t> bare = Pixels(c);
-                int drawn = 0;
-                for (size_t i = 0; i < bare.size(); i += 4)
-                    drawn += std::equal(bare.begin() + i, bare.begin() + i + 4, passes.begin() + i) ? 0 : 1;
-                EXPECT_LE(OutsideNeighbourhood(kept, passes), drawn / 100) << name;
-                EXPECT_NEAR(Ink(kept, bare) / Ink(passes, bare), 1.0, 0.1) << name;
-            }
+            EXPECT_LE(Largest(kept, Pixels(c)), m.composited && !m.pixelFont ? kBound : 0) << name;
             GR_TextRun_FreeAll();
         }
     }
@@ -361,19 +316,30 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
 // Pixel glyphs at scale 12 (two 168 x 192 glyphs, nine passes: more than a
 // frame's keeping). Drawn, then moved a pixel (its passes held and kept whole:
 // nothing else of it is kept), then moved 0.7 of a pixel into another cell:
-// composited from the first cell (resampled) while the second is kept over
-// two frames, then from the second with its passes' own pixels.
+// its passes drawn while the second cell is kept over two frames, then
+// composited from it with its passes' own pixels.
 TEST_F(TextRunTest, ABigMovingTextsCellIsKeptOverFramesWithItsPassesPixels) {
     GR_SetTextureInterpolation(0);
     const auto draw = [&](float x) { return PlacedFrame("big", x, 20, 12); };
     EXPECT_EQ(draw(10), std::make_pair(false, 0));
     EXPECT_EQ(draw(11), std::make_pair(false, 0));  // held, kept whole, composited
     EXPECT_EQ(GR_TextRun_KeptCount(), 1);
-    EXPECT_TRUE(draw(11.7f).first);  // from the first cell, while the second is being kept
+    EXPECT_EQ(draw(11.7f), std::make_pair(false, 0));  // the second cell being kept
     EXPECT_EQ(GR_TextRun_KeptCount(), 1);
     EXPECT_EQ(draw(11.7f), std::make_pair(true, 0));
     EXPECT_EQ(GR_TextRun_KeptCount(), 2);
     EXPECT_EQ(draw(11.7f), std::make_pair(true, 0));
+}
+
+// Pixel glyphs at scale 0.6, each wider than eight texels (a boundary every
+// 0.6 of a pixel), moved by 0.3 of a pixel each frame: kept or not, every
+// frame's pixels are its passes'.
+TEST_F(TextRunTest, ASmallPixelTextMovedByFractionsHasItsPassesPixelsOnEveryFrame) {
+    GR_SetTextureInterpolation(0);
+    for (int frame = 0; frame < 10; ++frame) {
+        const float step = 0.3f * static_cast<float>(frame);
+        EXPECT_EQ(PlacedFrame("small", 10 + step, 20 + step, 0.6f).second, 0) << frame;
+    }
 }
 
 // A placed text wholly above the view: drawn (seen), recorded, then kept as

@@ -277,11 +277,20 @@ TEST_F(VectorDraw, BitmapKindsChooseTheirDecoder) {
         {3, "GIF", Pack::EncodeGIF(image), false},   {4, "GIF", Pack::EncodeGIF(image), true},
         {4, "PNG", Pack::EncodePNG(image), false},
     };
+    // The JPEG kinds hand anything else to libjpeg, which gives up on it: a
+    // runtime error, as for a damaged JPEG.
+    if (!Variable_NameMapExists()) Variable_InitTables(8, 8);  // errors are thrown from here on
     for (const auto& row : rows) {
         Pack::VectorShapes s = Scene();
         s.items[2].kind = row.kind;
         s.items[2].data1 = row.data;
         const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+        const bool jpegKind = row.kind == 1 || row.kind == 2;
+        if (jpegKind && std::string(row.encoding) != "JPEG") {
+            EXPECT_THROW(m_sprite->LoadSWF(bytes.data(), bytes.size(), 0, 0), QBZKCException)
+                << row.kind << " " << row.encoding;
+            continue;
+        }
         ASSERT_TRUE(m_sprite->LoadSWF(bytes.data(), bytes.size(), 0, 0)) << row.kind << " " << row.encoding;
         Draw(2);
         EXPECT_EQ(At(164, 110) != 0u, row.drawn) << "kind " << row.kind << " holding " << row.encoding;
