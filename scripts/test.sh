@@ -26,7 +26,7 @@ trap 'rm -f "$times_file" "$times_file.built" "$times_file.end"' EXIT
 minutes() { awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'; }
 
 start=$(date +%s)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON -DZENTRIK_WERROR=ON
 cmake --build "$dir" -j "$jobs"
 built=$(date +%s)
 cpu_seconds >"$times_file.built"; built_cpu=$(cat "$times_file.built")

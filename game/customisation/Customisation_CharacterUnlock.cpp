@@ -124,7 +124,8 @@ constexpr double kCoverRate = 5;
 // The character stands 34 below the capsule's centre; it animates at 10 frames a second.
 constexpr double kCharDrop = 34, kCharFps = 10;
 
-enum Phase { kSpin, kSqueezePhase, kDrop, kWaiting, kRevealing, kDone };
+// The machine's phases, kept in mState as numbers.
+constexpr double kSpin = 0, kSqueezePhase = 1, kDrop = 2, kWaiting = 3, kRevealing = 4, kDone = 5;
 
 Value Self(zk::Call& fn) { return fn.self.AsValue(); }
 double ViewSize(zk::Call& fn, bool height) {
@@ -152,7 +153,7 @@ void GachaMembers(zk::Call& fn) {
     fn.self[var::mGachapon] = fn.arg(0);
     fn.self[var::mGachaponAngle] = zk::On(fn.arg(0))[var::mAngle].Get();
     fn.self[var::mGachaScale] = 1.0;
-    fn.self[var::mState] = static_cast<double>(kSpin);
+    fn.self[var::mState] = kSpin;
     fn.self[var::mBGAlpha] = 0.0;
     fn.self[var::mBGAlpha2] = 0.0;
     fn.self[var::mCapsuleY] = 0.0;
@@ -192,7 +193,7 @@ void GachaStep(zk::Call& fn, void (*prize)(zk::Call&), double revealScale) {
         fn.call(zkc_Script_camera_shake, kRumble, kRumbleTime, Value::Bool(false));
     } else if (state == kWaiting && PressSeen(fn)) {
         fn.self[var::mElapsed] = 0.0;
-        fn.self[var::mState] = static_cast<double>(kRevealing);
+        fn.self[var::mState] = kRevealing;
         Post(fn, GameEvent::CAPSULE_TAPPED);
         fn.call(zkc_Script_camera_shake, kJolt, kJoltTime, Value::Bool(true));
         fn.call(zkc_Script_camera_flash, 1.0, 1.0, kLightGrey);
@@ -206,7 +207,7 @@ void GachaStep(zk::Call& fn, void (*prize)(zk::Call&), double revealScale) {
         fn.callOn(Manager(), var::PopState);
         return;  // one leave per step: the rest of the step is the next screen's
     }
-    if (fn.self[var::mState].Get() == static_cast<double>(kSqueezePhase)) {
+    if (fn.self[var::mState].Get() == kSqueezePhase) {
         fn.self[var::mDootElapsed] += dt;
         if (fn.self[var::mDootElapsed].Get() >= fn.self[var::mDootInterval].Get()) {
             fn.self[var::mDootElapsed] -= fn.self[var::mDootInterval].Get();
@@ -259,7 +260,7 @@ void GachaRelease(zk::Call& fn) {
 }  // namespace custom
 
 // The spin's end: the squeeze begins.
-ZK_METHOD(CharacterUnlockState, OnSpun) { fn.self[var::mState] = static_cast<double>(kSqueezePhase); }
+ZK_METHOD(CharacterUnlockState, OnSpun) { fn.self[var::mState] = kSqueezePhase; }
 
 // The squeeze's end: the capsule drops.
 //     trigger_event(42, -4); mState = 2; camera_shake(0.025, 0.25, true);
@@ -269,7 +270,7 @@ ZK_METHOD(CharacterUnlockState, OnSqueezed) {
     fn.line(2);
     Post(fn, GameEvent::GACHAPON_STARTED);
     fn.line(3);
-    fn.self[var::mState] = static_cast<double>(kDrop);
+    fn.self[var::mState] = kDrop;
     fn.line(4);
     fn.call(zkc_Script_camera_shake, kJolt, kJoltTime, Value::Bool(true));
     fn.line(5);
@@ -281,8 +282,8 @@ ZK_METHOD(CharacterUnlockState, OnSqueezed) {
           kCapsuleScale, zkc_Method_CharacterUnlockState_OnCapsuleShown);
 }
 
-ZK_METHOD(CharacterUnlockState, OnCapsuleShown) { fn.self[var::mState] = static_cast<double>(kWaiting); }
-ZK_METHOD(CharacterUnlockState, OnRevealed) { fn.self[var::mState] = static_cast<double>(kDone); }
+ZK_METHOD(CharacterUnlockState, OnCapsuleShown) { fn.self[var::mState] = kWaiting; }
+ZK_METHOD(CharacterUnlockState, OnRevealed) { fn.self[var::mState] = kDone; }
 
 // ---- The character's prize
 

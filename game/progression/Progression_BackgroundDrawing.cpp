@@ -157,7 +157,8 @@ ZK_SCRIPT(scoringgauge_fx) {
     SetPair(var::barColor, 18, 0, phase == 0 ? 0xCBD2C8 : 0xB3C3AC);
     SetPair(var::barColor, 18, 1, phase == 0 ? 0x1B2873 : 0x19266C);
     const Value s = Sprite(sudden ? 463 : 462);
-    const double fills[] = {sudden ? 0x182465 : 0xE3E3E3, sudden ? 0x1D2B7B : 0x9AB78E};
+    const double fills[] = {static_cast<double>(sudden ? 0x182465 : 0xE3E3E3),
+                            static_cast<double>(sudden ? 0x1D2B7B : 0x9AB78E)};
     const double r = std::fmod(score, 100.0);
     if (std::fabs(r) < 1e-5) Fill(fn, 0, 0, 140, 320, fills[(phase + 1) % 2]);
     const double level = 190 - 1.8 * r;

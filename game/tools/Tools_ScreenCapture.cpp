@@ -67,7 +67,8 @@ constexpr double kAspects[3] = {0.46205357142857145, 0.5625, 0.7496339677891655}
 Value Capturer() { return Value(static_cast<double>(obj::o_ScreenCapture.index)); }
 
 void SetSpeed(zk::Call& fn, double speed) {
-    for (zk::Self entity : zk::With(fn, obj::o_PhysicsEntity)) fn.builtin(var::image_speed) = Value(speed);
+    // The with block makes each entity self in turn.
+    for ([[maybe_unused]] zk::Self entity : zk::With(fn, obj::o_PhysicsEntity)) fn.builtin(var::image_speed) = Value(speed);
 }
 
 // index = (index + 1) mod the number of sizes

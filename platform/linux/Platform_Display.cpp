@@ -82,6 +82,8 @@ struct DriverAllocations {
 #if ZENTRIK_ASAN
     DriverAllocations() { __lsan_disable(); }
     ~DriverAllocations() { __lsan_enable(); }
+#else
+    DriverAllocations() {}  // no leak checker: nothing to switch off
 #endif
 };
 

@@ -10,8 +10,9 @@ namespace Pack {
 
 namespace {
 void Put(std::vector<uint8_t>* bytes, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes->insert(bytes->end(), p, p + n);
+    const size_t at = bytes->size();
+    bytes->resize(at + n);
+    std::memcpy(bytes->data() + at, data, n);
 }
 void PutU32(std::vector<uint8_t>* bytes, uint32_t v) { Put(bytes, &v, 4); }
 }  // namespace

@@ -948,7 +948,9 @@ std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain, int32_t
         wav.push_back(static_cast<uint8_t>(v));
         wav.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(36 + frames * 2);
     tag("WAVE");

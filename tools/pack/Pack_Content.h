@@ -178,10 +178,10 @@ struct LayerProps {
     uint32_t colour = 0xFFFFFFFF;  // background colour, 0xAABBGGRR
     zk::SpriteId sprite{zk::kNoAsset};
     bool htiled = false, vtiled = false, stretch = false;
-    std::vector<Placed> instances;
+    std::vector<Placed> instances{};
     zk::TileSetId tileset{zk::kNoAsset};
     int32_t mapWidth = 0, mapHeight = 0;
-    std::vector<uint32_t> cells;
+    std::vector<uint32_t> cells{};
 };
 
 struct RoomProps {
@@ -189,8 +189,8 @@ struct RoomProps {
     int32_t speed = 60;
     bool persistent = false;
     bool enableViews = false;
-    std::vector<RoomView> views;
-    std::vector<LayerProps> layers;
+    std::vector<RoomView> views{};
+    std::vector<LayerProps> layers{};
     // The room runs creation code when it is first entered: the code
     // registered for it by name (ZK_ROOM_CREATION(room)).
     bool creationCode = false;

@@ -17,7 +17,9 @@ void U32(std::vector<uint8_t>& wav, uint32_t v) {
     for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void Tag(std::vector<uint8_t>& wav, const char* tag) { wav.insert(wav.end(), tag, tag + 4); }
+void Tag(std::vector<uint8_t>& wav, const char* tag) {
+    for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 }  // namespace
 

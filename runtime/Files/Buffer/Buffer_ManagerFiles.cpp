@@ -59,8 +59,6 @@ struct AsyncGroupState {
 };
 AsyncGroupState g_Group;
 
-}  // namespace
-
 class ASYNC_SAVE_LOAD_REQ_CONTEXT : public HTTP_REQ_CONTEXT {
 public:
     ASYNC_SAVE_LOAD_REQ_CONTEXT(AsyncProcessFn completion, AsyncItem* items, const char* group, bool isSave,
@@ -91,8 +89,6 @@ public:
     bool m_byGroupEnd;
     bool m_plainNames;
 };
-
-namespace {
 
 std::string ItemPath(const std::string& directory, bool plain, const char* name) {
     if (directory.empty() || plain) return name;

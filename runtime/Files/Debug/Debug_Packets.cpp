@@ -76,7 +76,7 @@ void CmdReadInstances(DebugReader& in, IBuffer* reply) {
     if (!in.Count(&n, 4)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        int32_t id;
+        int32_t id = 0;
         in.S32(&id);
         Buffer_PutU32(reply, static_cast<uint32_t>(id));
         CInstance* instance = id >= 0 ? Instance_FindById(id) : nullptr;
@@ -96,7 +96,7 @@ void CmdReadStructs(DebugReader& in, IBuffer* reply) {
     if (!in.Count(&n, 8)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        uint64_t identity;
+        uint64_t identity = 0;
         in.U64(&identity);
         Buffer_PutU64(reply, identity);
         CObjectBase* object = Debug_ResolveStruct(identity);
@@ -133,8 +133,8 @@ void CmdReadArrays(DebugReader& in, IBuffer* reply) {
     if (!in.Count(&n, 12)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        uint64_t identity;
-        int32_t unused;
+        uint64_t identity = 0;
+        int32_t unused = 0;
         in.U64(&identity);
         in.S32(&unused);
         Buffer_PutU64(reply, identity);
@@ -154,8 +154,8 @@ void CmdReadDataStructures(DebugReader& in, IBuffer* reply) {
     if (!in.Count(&n, 12)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t kind, index;
-        int32_t start;
+        uint32_t kind = 0, index = 0;
+        int32_t start = 0;
         in.U32(&kind);
         in.U32(&index);
         in.S32(&start);
@@ -194,8 +194,8 @@ void CmdReadBuffers(DebugReader& in, IBuffer* reply, int32_t requestIndex) {
     if (!in.Count(&n, 8)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        int32_t index;
-        uint32_t page;
+        int32_t index = 0;
+        uint32_t page = 0;
         in.S32(&index);
         in.U32(&page);
         Buffer_PutU32(reply, static_cast<uint32_t>(index));
@@ -225,7 +225,7 @@ void CmdReadSurfaces(DebugReader& in, IBuffer* reply) {
     if (!in.Count(&n, 8)) return;
     Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t id, which;
+        uint32_t id = 0, which = 0;
         in.U32(&id);
         in.U32(&which);
         Debug_WriteSurfacePixels(reply, static_cast<int32_t>(id), which != 0);

@@ -44,7 +44,14 @@ bool CheckPolygon(const b2Vec2* points, int32_t count) {
     }
     if (!Check(n >= 3, "n >= 3")) return false;
     // Convex hull (monotone chain, collinear points dropped) and its area.
-    std::sort(unique, unique + n, [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // Sorted by x, then y: an insertion sort, for at most eight points.
+    for (int32_t i = 1; i < n; ++i) {
+        const b2Vec2 v = unique[i];
+        int32_t j = i;
+        for (; j > 0 && (v.x < unique[j - 1].x || (v.x == unique[j - 1].x && v.y < unique[j - 1].y)); --j)
+            unique[j] = unique[j - 1];
+        unique[j] = v;
+    }
     b2Vec2 hull[2 * b2_maxPolygonVertices];
     int32_t m = 0;
     for (int32_t pass = 0; pass < 2; ++pass) {

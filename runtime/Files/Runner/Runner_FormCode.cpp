@@ -324,7 +324,10 @@ void WalkChainPart(ChainTable& t, uint32_t p, Place place, Step step, Patch patc
                 t.odd.store(true, std::memory_order_relaxed);
                 return;
             }
-            step(lane.at, &word, &after);
+            if (!step(lane.at, &word, &after)) {
+                t.odd.store(true, std::memory_order_relaxed);
+                return;
+            }
             if (lane.entry < t.resolved) {
                 uint8_t* const at = g_pGameFileBase + word;
                 t.olds[lane.out] = U32(at);

@@ -163,12 +163,6 @@ void ReadFrameBlock(CSprite* sprite, const uint8_t* at, uint32_t count, const ui
     }
     sprite->m_cullRadius = Sprite_BoundingRadius(sprite->m_width, sprite->m_height, sprite->m_xOrigin, sprite->m_yOrigin);
 }
-
-void LogOnce(bool* logged, const char* text) {
-    if (*logged) return;
-    *logged = true;
-    LogConsole.Output("%s", text);
-}
 }  // namespace
 
 // A skeleton record's payload (checked by Sprite_CheckRecord): versions 0

@@ -64,8 +64,9 @@ TEST_F(ContentCharacters, EveryCharacterHasItsEightAnimationsWithOneBodyBox) {
                         bottom = bottom || (y == 15 && Opaque(image, x, y));
                     }
                 EXPECT_TRUE(any) << name << " frame " << frame;
-                if (std::string(anim.suffix) == "Idle" || std::string(anim.suffix) == "Run")
+                if (std::string(anim.suffix) == "Idle" || std::string(anim.suffix) == "Run") {
                     EXPECT_TRUE(bottom) << name << " frame " << frame;
+                }
             }
         }
 }
@@ -102,7 +103,7 @@ TEST_F(ContentCharacters, HypeVariantsAreWhiteCopiesOfVaraduvsFrames) {
                     // The same silhouette, in greys.
                     ASSERT_EQ(Opaque(a, x, y), Opaque(b, x, y)) << anim.suffix << " " << x << "," << y;
                     const uint8_t* p = b.At(x, y);
-                    if (p[3] != 0) ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << anim.suffix << " " << x << "," << y;
+                    if (p[3] != 0) { ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << anim.suffix << " " << x << "," << y; }
                 }
         }
     }
@@ -142,7 +143,7 @@ TEST_F(ContentCharacters, TheSpritesRoundTheCharactersAreAtTheirIndexes) {
                 white += p[0] == 255 && p[1] == 255 && p[2] == 255;
             }
         EXPECT_GT(drawn, 0) << row.index;
-        if (row.white) EXPECT_EQ(white, drawn) << row.index;
+        if (row.white) { EXPECT_EQ(white, drawn) << row.index; }
     }
 }
 

@@ -166,9 +166,10 @@ TEST_F(GameFonts, EachFontHoldsEveryCharacterOfTheTextsItDraws) {
     ASSERT_GT(table.keys.size(), 200u);
     for (const Rule& rule : rules) {
         ASSERT_STREQ(Font_GetName(rule.font), rule.name);
-        if (rule.printableAscii)
+        if (rule.printableAscii) {
             for (char32_t ch = 32; ch < 127; ++ch)
                 EXPECT_TRUE(Holds(rule.font, ch)) << rule.name << " " << static_cast<char>(ch);
+        }
         for (size_t k = 0; k < table.keys.size(); ++k) {
             const std::string& key = table.keys[k];
             bool drawn = rule.prefixes.empty();

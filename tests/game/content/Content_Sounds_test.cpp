@@ -146,7 +146,7 @@ TEST_F(ContentSounds, EffectsAreCleanMonoAndThePlaceholdersSilent) {
         EXPECT_LT(std::fabs(pcm.samples.front()), 0.01f) << "sound " << i << " starts on a step";
         EXPECT_LT(std::fabs(pcm.samples.back()), 0.01f) << "sound " << i << " ends on a step";
         const bool placeholder = i == 14 || i == 20 || i == 43;
-        if (placeholder) EXPECT_EQ(pcm.samples.size(), 4410u) << i;
+        if (placeholder) { EXPECT_EQ(pcm.samples.size(), 4410u) << i; }
         EXPECT_EQ(peak == 0.0f, placeholder) << "sound " << i;
     }
 }

@@ -172,7 +172,7 @@ TEST(ContentText, TheTutorialLinesFitThePlayPanel) {
                 });
                 EXPECT_LE(characters, 18) << part;
             }
-            if (fields[0] == "tutorial_4" || fields[0] == "tutorial_5") EXPECT_LE(parts.size(), 2u) << text;
+            if (fields[0] == "tutorial_4" || fields[0] == "tutorial_5") { EXPECT_LE(parts.size(), 2u) << text; }
         }
     }
     EXPECT_EQ(rows, 7);

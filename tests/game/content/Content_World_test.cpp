@@ -259,8 +259,8 @@ TEST_F(World, ObjectSpritesHaveTheFramesAndOriginsTheirObjectsNeed) {
         }
         // Frames per game frame at 60 a second.
         const double speed = Num("sprite_get_speed", {Number(sprite)});
-        if (r.play == ToItsEnd) EXPECT_GT(speed, 0.0) << name;
-        if (r.play == Slow) EXPECT_TRUE(speed == 0.0 || frames / speed / 60.0 >= 1.18) << name;
+        if (r.play == ToItsEnd) { EXPECT_GT(speed, 0.0) << name; }
+        if (r.play == Slow) { EXPECT_TRUE(speed == 0.0 || frames / speed / 60.0 >= 1.18) << name; }
     }
 }
 

@@ -231,7 +231,7 @@ TEST_F(GalleryRun, TheBladesShowInTheirColoursAndSpin) {
         // Turned, a texel's square keeps its area; its edges may lose a little.
         EXPECT_GE(shown, opaque * kScale * kScale * 8 / 10) << "blade " << kBlades[i];
     }
-    if (any) EXPECT_TRUE(spun) << "no blade turned from one frame to the next";
+    if (any) { EXPECT_TRUE(spun) << "no blade turned from one frame to the next"; }
 }
 
 // The left channel of the file device's WAV (32-bit float).

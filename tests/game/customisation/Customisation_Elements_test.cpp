@@ -103,7 +103,7 @@ TEST(HarnessCustomisationElements, CapsulesAreSortedBackToFrontAndDrawnOnlyWhenA
             const std::vector<Value> caps = Capsules(g.game, machine);
             for (size_t i = 0; i < caps.size(); ++i) {
                 EXPECT_NEAR(Field(caps[i], 3), Field(caps[i], 0) * row.xWeight + Field(caps[i], 1) * row.zWeight, 1e-9);
-                if (i > 0) EXPECT_LE(Field(caps[i - 1], 3), Field(caps[i], 3) + 1e-9) << "angle " << row.angle << ", entry " << i;
+                if (i > 0) { EXPECT_LE(Field(caps[i - 1], 3), Field(caps[i], 3) + 1e-9) << "angle " << row.angle << ", entry " << i; }
             }
             const auto drawn = SpriteDraws(spr::s_CapsuleSmall.index);
             ASSERT_EQ(drawn.size(), capsules ? 50u : 0u) << "angle " << row.angle;

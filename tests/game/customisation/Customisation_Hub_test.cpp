@@ -530,7 +530,7 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
             h.game.Frames(4, kLongFrame);
         }
         ASSERT_TRUE(until("MenuState,CharactersState")) << screen.stack;
-        if (visit >= 4) EXPECT_EQ(counts(), first) << screen.stack;
+        if (visit >= 4) { EXPECT_EQ(counts(), first) << screen.stack; }
     }
 }
 

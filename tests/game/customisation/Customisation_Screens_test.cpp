@@ -102,7 +102,7 @@ TEST(HarnessCustomisationUnlock, BuyingASawBladeSpendsAtTheOpeningTapAndSavesOnl
             int n = 0;
             for (double p : pitches) EXPECT_NEAR(p, 1 + 0.225 * n++, 1e-3);
         } else {
-            if (row.angle == 180) EXPECT_NEAR(turned, 15, 1) << "0.75 s from 180 degrees";
+            if (row.angle == 180) { EXPECT_NEAR(turned, 15, 1) << "0.75 s from 180 degrees"; }
             Until(hub, "mState", 3, row.micros);
         }
 
@@ -233,7 +233,7 @@ TEST(HarnessCustomisationSelection, TheListWrapsHidesLockedBladesAndSavesOnlyAft
         hub.Press(row.key);
         EXPECT_EQ(hub.Save("sawbladeIndex").Real(), row.entry);
         EXPECT_EQ(Text(hub.game.Member(hub.game.Member(screen, "mSawNumber"), "mText")), row.counter);
-        if (!row.name.empty()) EXPECT_EQ(Text(hub.game.Member(name, "mText")), row.name);
+        if (!row.name.empty()) { EXPECT_EQ(Text(hub.game.Member(name, "mText")), row.name); }
         EXPECT_EQ(hub.Num(display, "mColor"), row.confirmable ? 0xFFFFFF : 0);
         EXPECT_EQ(static_cast<bool>(hub.game.Member(confirm, "visible")), row.confirmable);
         EXPECT_EQ(static_cast<bool>(hub.game.Member(box, "visible")), row.checkbox);

@@ -98,7 +98,7 @@ TEST_F(HarnessEffectsManager, ScoringBurstsRedAndInHypeModeAddsTumblingRemainsSh
         EXPECT_EQ(Get(burst, "x"), bursts[i].x) << i;
         EXPECT_EQ(Get(burst, "image_blend"), bursts[i].blend) << i;
         EXPECT_NEAR(Get(burst, "image_xscale"), bursts[i].scale, 1e-6) << i;
-        if (bursts[i].speed > 0) EXPECT_NEAR(Get(burst, "image_speed"), bursts[i].speed, 1e-6) << i;
+        if (bursts[i].speed > 0) { EXPECT_NEAR(Get(burst, "image_speed"), bursts[i].speed, 1e-6) << i; }
     }
     const Value remains = game.Find(obj::o_DestroyedSawblade.index, 1);
     EXPECT_EQ(Get(remains, "sprite_index"), 5);

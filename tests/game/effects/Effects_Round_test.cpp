@@ -110,7 +110,7 @@ TEST(HarnessEffectsRound, AClassicRoundDressesMovesScoringPickupsAndTheHit) {
     ASSERT_GT(landed, jumped);
     EXPECT_GE(seen.at(ran).run, 1);
     EXPECT_GE(seen.at(jumped).jump, 1);
-    if (doubled > 0) EXPECT_GE(seen.at(doubled).doubleJump, 1);
+    if (doubled > 0) { EXPECT_GE(seen.at(doubled).doubleJump, 1); }
     EXPECT_GE(seen.at(landed).land, 2);
     // The hit: the flash starts at 0.75 and falls; a dark burst on the player.
     const int64_t hit = at(13);

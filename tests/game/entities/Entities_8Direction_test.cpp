@@ -75,7 +75,7 @@ TEST_F(HarnessEntities8Direction, TheEndStepSortsByHeightFadesTheFlashAndBlinks)
     for (int i = 0; i < 14; ++i) {
         game.Frames(1);
         alphas.push_back(Get("image_alpha"));
-        if (i == 5) EXPECT_NEAR(Get("mFlashAlpha"), 0.5, 1e-3);
+        if (i == 5) { EXPECT_NEAR(Get("mFlashAlpha"), 0.5, 1e-3); }
     }
     EXPECT_EQ(Get("mFlashAlpha"), 0);
     const std::vector<double> blink = {1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};  // toggles at 0.075 and 0.15 s

@@ -70,8 +70,8 @@ TEST_F(HarnessEntitiesCamera, ShakesFlashesAndRecoilsFollowTheirRules) {
         shake(0.05, 0.3, c.force);
         EXPECT_EQ(Get(first, "mShakeIntensity"), c.firstIntensity) << c.what;
         EXPECT_EQ(Get(second, "mShakeIntensity"), c.secondIntensity) << c.what;
-        if (c.firstIntensity != 0) EXPECT_EQ(Get(first, "mShakeOffsetY"), 0) << c.what;
-        if (c.secondIntensity != 0) EXPECT_EQ(Get(second, "mShakeDuration"), 0.3) << c.what;
+        if (c.firstIntensity != 0) { EXPECT_EQ(Get(first, "mShakeOffsetY"), 0) << c.what; }
+        if (c.secondIntensity != 0) { EXPECT_EQ(Get(second, "mShakeDuration"), 0.3) << c.what; }
     }
     game.Call("instance_destroy", {second});
 

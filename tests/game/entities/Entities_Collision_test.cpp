@@ -132,9 +132,9 @@ TEST_F(HarnessEntitiesCollision, SweptTestsReportTheContactTimeWithinTheStepOnly
         Value event = New(zkc_Script_CollisionEvent_code);
         EXPECT_EQ(static_cast<bool>(Script(zkc_Script_swept_aabb, {a, Vel(a), b, Vel(b), Value(c.dt), event})), c.result)
             << c.what;
-        if (!std::isnan(c.time)) EXPECT_NEAR(game.Member(event, "contactTime").Real(), c.time, 1e-9) << c.what;
-        if (!std::isnan(c.nx)) EXPECT_EQ(VX(game, event, "contactNormal"), c.nx) << c.what;
-        if (!std::isnan(c.ny)) EXPECT_EQ(VY(game, event, "contactNormal"), c.ny) << c.what;
+        if (!std::isnan(c.time)) { EXPECT_NEAR(game.Member(event, "contactTime").Real(), c.time, 1e-9) << c.what; }
+        if (!std::isnan(c.nx)) { EXPECT_EQ(VX(game, event, "contactNormal"), c.nx) << c.what; }
+        if (!std::isnan(c.ny)) { EXPECT_EQ(VY(game, event, "contactNormal"), c.ny) << c.what; }
     }
     // Only the discrete test reports a box inside a box.
     Value inner = Box(2, 2, 4, 4, 10, 0), outer = Box(0, 0, 10, 10);

@@ -92,7 +92,7 @@ TEST_F(HarnessEntitiesHypeMeter, TheShakeSettlesInGameTimeAndAFullBarAsksWhileTh
         game.Frames(1);
         const bool asks = std::string(state) == "IDLE" || std::string(state) == "RUN";
         ASSERT_EQ(MessagesOf(22).size(), asks ? 2u : 0u) << state;
-        if (asks) EXPECT_EQ(MessagesOf(22)[0].text, "{}");
+        if (asks) { EXPECT_EQ(MessagesOf(22)[0].text, "{}"); }
     }
     // Not when one short of full, nor in hype mode.
     Set(game, game.Member(player, "mFSM"), "mState", Value::String("IDLE"));

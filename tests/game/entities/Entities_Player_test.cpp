@@ -78,7 +78,7 @@ TEST_F(HarnessEntitiesPlayer, EachSawContactCostsOneHealthPoint) {
     while (game.Count(obj::o_HitPause.index) > 0 && paused < 60) {
         game.Frames(1);
         ++paused;
-        if (game.Count(obj::o_HitPause.index) > 0) EXPECT_EQ(Get(player, "y"), still);
+        if (game.Count(obj::o_HitPause.index) > 0) { EXPECT_EQ(Get(player, "y"), still); }
     }
     EXPECT_NEAR(paused, 30, 1);  // 0.5 s of steps
     EXPECT_TRUE(MessagesOf(14).empty());

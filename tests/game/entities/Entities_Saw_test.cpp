@@ -118,7 +118,7 @@ TEST_F(HarnessEntitiesSaws, SawsAreDrawnByTheirModesLoop) {
         const bool drawn = mode != 3;
         EXPECT_EQ(inkAt(frame, 120, 300, true) > 100, drawn) << "the green saw, mode " << mode;
         EXPECT_EQ(inkAt(frame, 300, 300, false) > 100, drawn) << "the corner saw, mode " << mode;
-        if (!drawn) EXPECT_EQ(inkAt(frame, 120, 300, false), 0);
+        if (!drawn) { EXPECT_EQ(inkAt(frame, 120, 300, false), 0); }
     }
 }
 

@@ -161,7 +161,7 @@ TEST(HarnessButtonScreens, TheEditorHandlesSelectAndQuitAsTheSlidersAndTheLayout
         const std::string step = s.game.Log().substr(before.size());
         EXPECT_EQ(Top(s.game).pObj != editor.pObj, c.closes) << c.what;
         EXPECT_EQ(Count(step, "event 32 ") + Count(step, "event 33 "), c.event ? 1u : 0u) << c.what << step;
-        if (c.event) EXPECT_EQ(Count(step, c.event), 1u) << c.what << step;
+        if (c.event) { EXPECT_EQ(Count(step, c.event), 1u) << c.what << step; }
         if (c.held) Touch_Ended(1);
         s.Step();
         if (Top(s.game).pObj == editor.pObj) Method(s.game, s.game.Global("gameStateManager"), "PopState");

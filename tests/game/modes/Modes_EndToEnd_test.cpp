@@ -274,8 +274,8 @@ TEST(ModesEndToEnd, EachModeIsChosenFromTheMenuAndPlayedToItsGameOverScreen) {
         const int ghosts = Count(frame, 70, 140, ghost), redSaws = Count(frame, 80, 130, red);
         EXPECT_GE(ghosts, m.ghosts);
         EXPECT_GE(redSaws, m.redSaws);
-        if (m.ghosts == 0) EXPECT_EQ(ghosts, 0);
-        if (m.redSaws == 0) EXPECT_EQ(redSaws, 0);
+        if (m.ghosts == 0) { EXPECT_EQ(ghosts, 0); }
+        if (m.redSaws == 0) { EXPECT_EQ(redSaws, 0); }
     }
 }
 

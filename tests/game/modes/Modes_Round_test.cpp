@@ -54,7 +54,6 @@ TEST(HarnessModesRound, LandingsScoreShowPraiseAndSpawnPickupsWhereTheSawsWere) 
     EXPECT_EQ(Posted(game.Log(), 69), 1);
     // (saws, score after, praise, pick-ups, the pick-ups' saws in order)
     struct Case { int32_t saws; double score; const char* praise; int32_t pickups; std::vector<int32_t> at; };
-    double before = 0;
     for (const Case& c : {Case{1, 1, "", 1, {0}}, Case{4, 5, "AWESOME!", 6, {0, 1, 2, 3, 0, 1}},
                           Case{12, 17, "OH COME ON NOW.", 7, {0, 1, 2, 3, 4, 5, 6}}}) {
         game.Call("instance_deactivate_object", {obj::o_Collectible.AsValue()});
@@ -64,13 +63,12 @@ TEST(HarnessModesRound, LandingsScoreShowPraiseAndSpawnPickupsWhereTheSawsWere) 
         EXPECT_EQ(game.Member(state, "mSawbladeJumpedOverCount").Real(), c.score);
         const Value combo = game.Member(state, "mComboText");
         EXPECT_EQ(static_cast<bool>(game.Member(combo, "mIsShowing")), c.praise[0] != 0) << c.saws;
-        if (c.praise[0]) EXPECT_EQ(Text(game.Member(combo, "mText")), c.praise);
+        if (c.praise[0]) { EXPECT_EQ(Text(game.Member(combo, "mText")), c.praise); }
         ASSERT_EQ(game.Count(obj::o_TimeCollectible.index), c.pickups) << c.saws;
         std::multiset<double> xs, want;
         for (int32_t i = 0; i < c.pickups; ++i) xs.insert(game.Member(game.Find(obj::o_TimeCollectible.index, i), "x").Real());
         for (int32_t i : c.at) want.insert(10 + 20 * i);
         EXPECT_EQ(xs, want) << c.saws;
-        before = c.score;
     }
     EXPECT_EQ(Posted(game.Log(), 11), 0);  // classic never multiplies
     EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();

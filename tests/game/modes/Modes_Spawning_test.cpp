@@ -12,12 +12,6 @@ namespace {
 using namespace entitiestest;
 
 Value Num(double v) { return Value(v); }
-Value Arr(std::initializer_list<double> values) {
-    Value a = zk::NewArray();
-    int32_t i = 0;
-    for (double v : values) zk::Store(a, i++, Value(v));
-    return a;
-}
 Value PlayState(GameHarness& game) {
     return game.Call("ds_list_find_value", {game.Member(game.Global("gameStateManager"), "mStates"), Num(0)});
 }

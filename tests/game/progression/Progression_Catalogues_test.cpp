@@ -119,7 +119,7 @@ TEST_F(HarnessProgressionCatalogues, SawBladeRandomChoiceAndSpawnFrames) {
         double previous = -1;
         for (int i = 0; i < 30; ++i) {
             const double r = Script(zkc_Script_sawblade_get_random_unlocked).Real();
-            if (c.alternate && i > 0) EXPECT_NE(r, previous);
+            if (c.alternate && i > 0) { EXPECT_NE(r, previous); }
             previous = r;
             got.insert(r);
         }

@@ -77,11 +77,11 @@ TEST_F(HarnessProgressionDrawing, TiledRowsAndTheScoringGauge) {
         EXPECT_EQ(zk::At(game.Member(row18, "barColor"), 0).Real(), c.bar0) << c.score;
         const int levelPx = static_cast<int>(std::round(c.level * 3));
         EXPECT_EQ(Pixel(70, 568), Rgb(c.gauge)) << c.score;  // below the level: the gauge's colour
-        if (levelPx + 40 < 570) EXPECT_EQ(Pixel(400, levelPx + 40), Rgb(c.gauge)) << c.score;
-        if (levelPx > 60) EXPECT_NE(Pixel(400, levelPx - 60), Rgb(c.gauge)) << c.score;
+        if (levelPx + 40 < 570) { EXPECT_EQ(Pixel(400, levelPx + 40), Rgb(c.gauge)) << c.score; }
+        if (levelPx > 60) { EXPECT_NE(Pixel(400, levelPx - 60), Rgb(c.gauge)) << c.score; }
         // at exactly a hundred the whole panel is first filled with the other colour
-        if (c.score == 100) EXPECT_EQ(Pixel(70, 10), 0xE3E3E3u);
-        if (c.score == 25) EXPECT_EQ(Pixel(70, 10), 0x404040u);  // above: the panel's own fill shows
+        if (c.score == 100) { EXPECT_EQ(Pixel(70, 10), 0xE3E3E3u); }
+        if (c.score == 25) { EXPECT_EQ(Pixel(70, 10), 0x404040u); }  // above: the panel's own fill shows
     }
 }
 

@@ -226,7 +226,7 @@ TEST_F(HarnessProgressionRules, RandomChoicesAmongUnlockedItems) {
         std::set<double> got;
         for (int i = 0; i < 30; ++i) {
             const double r = Call(c.pick);
-            if (c.alternate && i > 0) EXPECT_NE(r, previous) << c.unlocked << " " << c.excluded;
+            if (c.alternate && i > 0) { EXPECT_NE(r, previous) << c.unlocked << " " << c.excluded; }
             previous = r;
             got.insert(r);
         }

@@ -83,7 +83,7 @@ TEST_F(HarnessProgressionSaveLoop, AKilledSaveLeavesAWholeFileNoOlderThanTheLast
         // The first round waits for a finished save, so the loop is known to
         // save however slow the machine is; the others kill at random.
         int64_t firstSave = 0;
-        if (round == 0) ASSERT_EQ(read(fd, &firstSave, sizeof firstSave), static_cast<ssize_t>(sizeof firstSave));
+        if (round == 0) { ASSERT_EQ(read(fd, &firstSave, sizeof firstSave), static_cast<ssize_t>(sizeof firstSave)); }
         usleep(static_cast<useconds_t>(delayMicros(random)));
         kill(pid, SIGKILL);
         int status = 0;

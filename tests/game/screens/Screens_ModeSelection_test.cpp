@@ -88,8 +88,8 @@ TEST(HarnessScreensModeSelection, PagesTurnAndWrapTheBackdropsFollowAndEachFirst
         EXPECT_EQ(t.Count(" event 37 "), static_cast<size_t>(s.phantomFlashes)) << "step " << i;
         EXPECT_EQ(t.Count(" event 38 "), static_cast<size_t>(s.barrageFlashes)) << "step " << i;
         const std::string backdrop = s.backdrop;
-        if (backdrop == "menu") EXPECT_EQ(t.Backdrop().Real(), menuTile.Real()) << "step " << i;
-        if (backdrop == "phantom") EXPECT_EQ(t.Backdrop().Real(), phantomArt.Real()) << "step " << i;
+        if (backdrop == "menu") { EXPECT_EQ(t.Backdrop().Real(), menuTile.Real()) << "step " << i; }
+        if (backdrop == "phantom") { EXPECT_EQ(t.Backdrop().Real(), phantomArt.Real()) << "step " << i; }
         if (backdrop == "barrage") {
             EXPECT_NE(t.Backdrop().Real(), menuTile.Real()) << "step " << i;
             EXPECT_EQ(t.Backdrop().Real(),

@@ -270,9 +270,9 @@ TEST(HarnessServicesBanner, TouchesCloseOnTheButtonOpenThePageOncePerStepAndWait
         game.Frames(2);
         EXPECT_EQ(game.Count(obj::o_InternalAds.index), c.closed ? 0 : 1) << c.what;
         EXPECT_EQ(Occurrences(game.Log(), end), closes + c.closed) << c.what;
-        if (c.rewarded) EXPECT_EQ(game.Global("adServiceTestReward"), Value::Bool(true)) << c.what;
+        if (c.rewarded) { EXPECT_EQ(game.Global("adServiceTestReward"), Value::Bool(true)) << c.what; }
         EXPECT_EQ(g_opened.size(), c.opened) << c.what;
-        if (c.opened > 0) EXPECT_EQ(g_opened[0].rfind("https://", 0), 0u) << c.what;
+        if (c.opened > 0) { EXPECT_EQ(g_opened[0].rfind("https://", 0), 0u) << c.what; }
         if (!c.closed) game.Call("instance_destroy", {banner});
     }
 }

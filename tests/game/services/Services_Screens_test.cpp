@@ -363,8 +363,9 @@ TEST_F(HarnessServicesScreens, ThePageOverAPausedMenuAsksForTheViewsAndClosesOnB
         for (const auto& keys : r.steps) Press(keys);
         game.Frames(1);
         EXPECT_EQ(ToldOnly({"32", "33", "63", "65"}), r.told) << r.told.size();
-        if (std::find(r.told.begin(), r.told.end(), "63") != r.told.end())
+        if (std::find(r.told.begin(), r.told.end(), "63") != r.told.end()) {
             EXPECT_EQ(game.Global("screensShowAll"), Value::Bool(true));
+        }
         EXPECT_EQ(Stack().find("GooglePlayState") != std::string::npos, r.stays) << Stack();
     }
     // A touch on the list (event 30) makes the three buttons flicker.

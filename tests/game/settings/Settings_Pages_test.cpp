@@ -153,7 +153,7 @@ TEST(HarnessSettingsPages, TheCameraPreviewShakesWithinTheStrengthsBoundsAndStop
         }
         EXPECT_EQ(s.game.Member(page, "mShakeOffsetX").Real(), 0) << c.strength;
         EXPECT_EQ(s.game.Member(page, "mShakeOffsetY").Real(), 0) << c.strength;
-        if (c.strength > 0) EXPECT_GT(seenX + seenY, 0) << "a shake moves the preview";
+        if (c.strength > 0) { EXPECT_GT(seenX + seenY, 0) << "a shake moves the preview"; }
     }
     // A beat, delivered after the step's update, restarts the full shake.
     auto beat = [] { inputtest::Script(zkc_Script_trigger_event, {zk::Event(GameEvent::BEAT), Value(-4.0)}); };

@@ -273,7 +273,7 @@ TEST(HarnessConsole, ScreenLogKeepsPinsFirst) {
                 c.Method("LogToScreen", {Value::String(s.text), Value::String(s.pin)});
             else
                 c.Method("LogToScreen", {Value::String(s.text)});
-            if (*s.expected) EXPECT_EQ(logs(), s.expected) << s.text;
+            if (*s.expected) { EXPECT_EQ(logs(), s.expected) << s.text; }
         }
     EXPECT_EQ(logs().substr(0, 7), "p2,q,x,");
     EXPECT_EQ(logs().substr(logs().size() - 2), ",y");

@@ -162,7 +162,7 @@ TEST(ToolsTypedCommands, ConsoleAndCheatsPlayedFromTheKeyboardOnTheDebugContent)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shot);
         EXPECT_EQ(box(row.shot) > 2000, row.open) << box(row.shot);
-        if (row.open) EXPECT_EQ(red(row.shot) > 20, row.redLine) << red(row.shot);
+        if (row.open) { EXPECT_EQ(red(row.shot) > 20, row.redLine) << red(row.shot); }
     }
     // Two error lines show more red than one.
     EXPECT_GT(red("tickets without a number"), red("unknown room") + 20);

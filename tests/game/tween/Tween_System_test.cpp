@@ -216,14 +216,15 @@ TEST(HarnessTween, LookupByKindTargetChecksAndNames) {
     for (const Row& row : rows) {
         const Value got = t.Record(row.tween);
         const std::string expected = row.expected;
-        if (expected == "record") EXPECT_EQ(got.pArray, record.pArray) << row.what;
-        if (expected == "newest") EXPECT_EQ(zk::At(got, tween::kId).Real(), 3) << row.what;
-        if (expected == "template") EXPECT_EQ(got.pArray, t.Sys("TweenDefault").pArray) << row.what;
-        if (expected == "all") EXPECT_EQ(t.game.Call("variable_struct_get", {got, Str("target")}).Real(), -3) << row.what;
-        if (expected == "undefined") EXPECT_EQ(got.Kind(), KIND_UNDEFINED) << row.what;
-        if (expected == "same") EXPECT_EQ(got.pObj, s.pObj) << row.what;
-        if (expected == "selector")
+        if (expected == "record") { EXPECT_EQ(got.pArray, record.pArray) << row.what; }
+        if (expected == "newest") { EXPECT_EQ(zk::At(got, tween::kId).Real(), 3) << row.what; }
+        if (expected == "template") { EXPECT_EQ(got.pArray, t.Sys("TweenDefault").pArray) << row.what; }
+        if (expected == "all") { EXPECT_EQ(t.game.Call("variable_struct_get", {got, Str("target")}).Real(), -3) << row.what; }
+        if (expected == "undefined") { EXPECT_EQ(got.Kind(), KIND_UNDEFINED) << row.what; }
+        if (expected == "same") { EXPECT_EQ(got.pObj, s.pObj) << row.what; }
+        if (expected == "selector") {
             EXPECT_EQ(t.game.Call("variable_struct_get", {got, Str("target")}).Real(), inst.Real()) << row.what;
+        }
     }
     // Called with self, a new selector each time.
     CInstance* self = zk::AsInstance(s.pObj);
@@ -413,8 +414,8 @@ TEST(HarnessTween, TheStepFollowsTheFixedClockTheIntervalsTheScaleAndTheSwitch) 
             EXPECT_NEAR(t.Slot(record, tween::kTime).Real(), row.times[i], 1e-9) << "frame " << i + 1;
         }
         const std::string member = row.member ? row.member : "";
-        if (member == "isEnabled") EXPECT_EQ(t.Of("tick").Real(), tick) << "no tick while disabled";
-        if (member == "timeScale") EXPECT_EQ(t.Of("tick").Real(), 0) << "passes still counted";
+        if (member == "isEnabled") { EXPECT_EQ(t.Of("tick").Real(), tick) << "no tick while disabled"; }
+        if (member == "timeScale") { EXPECT_EQ(t.Of("tick").Real(), 0) << "passes still counted"; }
         EXPECT_FALSE(static_cast<bool>(t.Of("deltaRestored")));
     }
 }
@@ -468,10 +469,11 @@ TEST(HarnessTween, TheStepAdvancesOnlyTweensWhoseTargetIsThere) {
             continue;
         }
         EXPECT_EQ(t.Slot(record, tween::kTime).Real(), row.time);
-        if (row.change == Change::None)
+        if (row.change == Change::None) {
             EXPECT_NEAR(row.onStruct ? t.game.Member(t.game.Global("gTweenKept"), "v").Real()
                                      : t.game.Call("variable_instance_get", {target, Str("x")}).Real(),
                         0.2, 1e-6);  // an instance keeps x in single precision
+        }
     }
 }
 

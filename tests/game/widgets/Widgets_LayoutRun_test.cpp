@@ -223,9 +223,9 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
         // The title at the top of the picture; a turned picture (-90 degrees on
         // a phone, 90 on a tablet) has its top at the right or left side.
         const unsigned w = c.frame[0], h = c.frame[1];
-        if (c.title == 't') EXPECT_GT(f.Count(0, 0, w - 1, h / 5, Gold), 100) << c.what;
-        if (c.title == 'r') EXPECT_GT(f.Count(w - w / 5, h / 3, w - 1, h * 2 / 3, Gold), 100) << c.what;
-        if (c.title == 'l') EXPECT_GT(f.Count(0, h / 3, w / 5, h * 2 / 3, Gold), 100) << c.what;
+        if (c.title == 't') { EXPECT_GT(f.Count(0, 0, w - 1, h / 5, Gold), 100) << c.what; }
+        if (c.title == 'r') { EXPECT_GT(f.Count(w - w / 5, h / 3, w - 1, h * 2 / 3, Gold), 100) << c.what; }
+        if (c.title == 'l') { EXPECT_GT(f.Count(0, h / 3, w / 5, h * 2 / 3, Gold), 100) << c.what; }
     }
     // The desktop form's main menu in a square and in a 4:5 window: the
     // mascot left of the entries is drawn whole (about 3300 pixels of its

@@ -212,7 +212,7 @@ TEST(HarnessWidgetsText, LocalisedOutlinesAdaptScaleRingAndFinalPassByGroup) {
         const Pass& final = p[c.draws - 9];
         EXPECT_NEAR(final.x, x, 1e-9) << c.what;
         EXPECT_NEAR(final.y, y - c.finalOffset, 1e-9) << c.what;
-        if (c.builtin[10] == 't') EXPECT_EQ(p.back().colour, 255) << c.what;
+        if (c.builtin[10] == 't') { EXPECT_EQ(p.back().colour, 255) << c.what; }
     }
     // Line spacing and wrap width of the localised wrapped text, the scale floor of the coloured one.
     struct Ext {

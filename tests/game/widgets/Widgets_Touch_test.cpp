@@ -496,7 +496,7 @@ TEST(HarnessWidgetsTouch, PromptsPagesSlidersAndTheNameDisplay) {
         Method(g.game, prompt, "Draw");
         const std::vector<Drawn> label = Calls("draw_text_transformed_color");
         ASSERT_EQ(label.size(), p.labelDraws) << p.hAnchor;
-        if (!label.empty()) EXPECT_NEAR(label.back().args[0], p.labelX, 1e-9) << p.hAnchor;
+        if (!label.empty()) { EXPECT_NEAR(label.back().args[0], p.labelX, 1e-9) << p.hAnchor; }
     }
     // Page turns wrap to the far end; every page runs, its hook first; only the current one draws.
     Value turner = New(zkc_Script_UIPageTurner_code);

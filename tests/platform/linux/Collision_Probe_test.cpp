@@ -162,7 +162,7 @@ TEST_F(CollisionProbe, ATwoFramePreciseMaskMeetsOnlyOnTheFrameThatReaches) {
         const std::vector<Hit> hits = s_log->Of(kBlinker, f);
         EXPECT_EQ(p.x, 100);
         ASSERT_EQ(hits.size(), p.image == 0 ? 1u : 0u) << "image " << p.image;
-        if (!hits.empty()) EXPECT_EQ(hits[0].other, kTarget);
+        if (!hits.empty()) { EXPECT_EQ(hits[0].other, kTarget); }
         met += static_cast<int>(hits.size());
     }
     EXPECT_EQ(met, kLastFrame / 2);
@@ -185,9 +185,9 @@ TEST_F(CollisionProbe, ATurnedBoxMeetsByItsTurnedOutline) {
         const double s = dx + dy - r;
         const std::vector<Hit> met = s_log->Of(kProbe, f);
         const size_t hits = met.size();
-        if (hits) EXPECT_EQ(met[0].other, kTurned);
-        if (s > 1.5) EXPECT_EQ(hits, 0u) << "outside by " << s;
-        if (s < -1.5) EXPECT_EQ(hits, 1u) << "inside by " << -s;
+        if (hits) { EXPECT_EQ(met[0].other, kTurned); }
+        if (s > 1.5) { EXPECT_EQ(hits, 0u) << "outside by " << s; }
+        if (s < -1.5) { EXPECT_EQ(hits, 1u) << "inside by " << -s; }
         inside += s < -1.5;
         // Inside the turned square's upright bounding box, outside the square.
         outlineOnly += s > 1.5 && dx < r && dy < r;

@@ -95,7 +95,7 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
                     std::vector<int32_t> visited;
                     for (CHashNode* node = hash->First(); node; node = hash->Next(node)) visited.push_back(IdOf(node));
                     ASSERT_EQ(visited, expected);
-                    if (!expected.empty()) EXPECT_EQ(IdOf(hash->Last()), expected.back());
+                    if (!expected.empty()) { EXPECT_EQ(IdOf(hash->Last()), expected.back()); }
                 }
             }
             // A clear releases the buckets from the last to the first, each
@@ -140,7 +140,7 @@ TEST(HashTest, ProbesWrapPastTheLastSlot) {
         EXPECT_EQ(g_Released, std::vector<int32_t>{1});
         EXPECT_EQ(NodeOf(hash, h, 1), nullptr);
         for (int32_t id = 0; id < count; ++id)
-            if (id != 1) EXPECT_NE(NodeOf(hash, h, id), nullptr) << id;
+            if (id != 1) { EXPECT_NE(NodeOf(hash, h, id), nullptr) << id; }
         EXPECT_EQ(hash->FindFirst(h, [](const CHashNode* n) { return IdOf(n) >= 2; }), NodeOf(hash, h, 2));
         EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return true; }), nullptr);
         EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return false; }, [](const CHashNode*) { return true; }),

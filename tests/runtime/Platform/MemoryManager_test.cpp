@@ -147,13 +147,13 @@ TEST_F(MemoryManagerTest, ResizeKeepsContentsZeroesTheGrowthAndCountsTheBlock) {
         ASSERT_NE(q, nullptr);
         EXPECT_TRUE(MemoryManager::IsAllocated(q));
         EXPECT_EQ(MemoryManager::BlockLength(q), c.to);
-        if (q != p) EXPECT_FALSE(MemoryManager::IsAllocated(p)) << c.from << " -> " << c.to;
+        if (q != p) { EXPECT_FALSE(MemoryManager::IsAllocated(p)) << c.from << " -> " << c.to; }
         EXPECT_EQ(after.bytesInUse - before.bytesInUse, static_cast<int64_t>(c.to) - static_cast<int64_t>(c.from));
         EXPECT_EQ(after.liveBlocks, before.liveBlocks);
-        if (c.to != c.from) EXPECT_GE(after.peakBytes, before.bytesInUse + static_cast<int64_t>(c.to));
+        if (c.to != c.from) { EXPECT_GE(after.peakBytes, before.bytesInUse + static_cast<int64_t>(c.to)); }
         const size_t kept = c.from < c.to ? c.from : c.to;
         for (size_t i = 0; i < kept; ++i) ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 1)) << i;
-        if (c.to > c.from) EXPECT_TRUE(AllBytes(q, c.from, c.to, 0));
+        if (c.to > c.from) { EXPECT_TRUE(AllBytes(q, c.from, c.to, 0)); }
         MM_FREE(q);
     }
     EXPECT_EQ(MM_RESIZE(nullptr, 0), nullptr);
@@ -175,12 +175,12 @@ TEST_F(MemoryManagerTest, ResizeThroughOwnMappingsKeepsBytesAndClearsEveryRegrow
         auto* q = static_cast<unsigned char*>(MM_RESIZE(p, to));
         ASSERT_NE(q, nullptr) << size << " -> " << to;
         EXPECT_EQ(MemoryManager::BlockLength(q), to);
-        if (q != p) EXPECT_FALSE(MemoryManager::IsAllocated(p)) << size << " -> " << to;
+        if (q != p) { EXPECT_FALSE(MemoryManager::IsAllocated(p)) << size << " -> " << to; }
         const MemoryManager::Stats after = MemoryManager::GetStats();
         EXPECT_EQ(after.bytesInUse - before.bytesInUse, static_cast<int64_t>(to) - static_cast<int64_t>(size));
         EXPECT_EQ(after.liveBlocks, before.liveBlocks);
         EXPECT_TRUE(AllBytes(q, 0, std::min(size, to), 0xA5)) << size << " -> " << to;
-        if (to > size) EXPECT_TRUE(AllBytes(q, size, to, 0)) << size << " -> " << to;
+        if (to > size) { EXPECT_TRUE(AllBytes(q, size, to, 0)) << size << " -> " << to; }
         // Every byte written, so a later shrink leaves written bytes behind.
         std::memset(q, 0xA5, to);
         p = q;

@@ -326,7 +326,7 @@ TEST_F(RollbackGameTest, EverySessionEventRunsTheRollbackEventWithItsDetails) {
         ASSERT_EQ(seen.size(), runsEvent ? InstancesOf(kPlayer).size() : 0u);
         if (!runsEvent) continue;
         EXPECT_EQ(seen[0].id, row.event.code);
-        if (row.member) EXPECT_EQ(RValue_ToReal(&seen[0].member), row.expected.val) << row.member;
+        if (row.member) { EXPECT_EQ(RValue_ToReal(&seen[0].member), row.expected.val) << row.member; }
     }
 }
 

@@ -94,7 +94,7 @@ TEST(SinglePlayerSession, StartsOnceWhenNothingHoldsItBack) {
             const uint8_t bytes[3] = {1, 2, 3};
             EXPECT_EQ(session.SetPreferences(bytes, 3), 0);
         }
-        if (c.startFirst) EXPECT_EQ(session.StartGame(), c.startCode);
+        if (c.startFirst) { EXPECT_EQ(session.StartGame(), c.startCode); }
         session.Idle();
         session.Idle();
         EXPECT_EQ(game.events, c.events) << c.manual << c.prefs << c.startFirst << c.prefsFirst;

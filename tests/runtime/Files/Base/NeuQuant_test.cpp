@@ -103,7 +103,7 @@ TEST_F(Quantiser, ThePaletteIsSortedByGreenIndexedAndMapsToTheNearestColour) {
 
     std::vector<bool> seen(NEUQUANT_ENTRIES, false);
     for (int32_t i = 0; i < NEUQUANT_ENTRIES; ++i) {
-        if (i > 0) EXPECT_LE(q->palette[i - 1][1], q->palette[i][1]) << i;
+        if (i > 0) { EXPECT_LE(q->palette[i - 1][1], q->palette[i][1]) << i; }
         ASSERT_GE(q->palette[i][3], 0);
         ASSERT_LT(q->palette[i][3], NEUQUANT_ENTRIES);
         EXPECT_FALSE(seen[static_cast<size_t>(q->palette[i][3])]) << "entry number twice: " << q->palette[i][3];
@@ -116,7 +116,7 @@ TEST_F(Quantiser, ThePaletteIsSortedByGreenIndexedAndMapsToTheNearestColour) {
     // The green index never goes down, and a green value in the palette
     // starts its search inside its own run.
     for (int32_t g = 0; g < 256; ++g) {
-        if (g > 0) EXPECT_LE(q->greenIndex[g - 1], q->greenIndex[g]) << g;
+        if (g > 0) { EXPECT_LE(q->greenIndex[g - 1], q->greenIndex[g]) << g; }
         int32_t first = -1, last = -1;
         for (int32_t i = 0; i < NEUQUANT_ENTRIES; ++i)
             if (q->palette[i][1] == g) {

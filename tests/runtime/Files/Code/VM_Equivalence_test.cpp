@@ -488,9 +488,10 @@ TEST_F(BoundEquivalence, StaticsAndConstructorsAgreeAcrossTheForms) {
             const std::string expected = pass == 0 || !counts ? row.expected : "";
             for (const Outcome* out : {&compiled, &bytecode}) {
                 const std::string got = out->kind + (out->kind == "error" ? "" : " " + out->text);
-                if (!expected.empty())
+                if (!expected.empty()) {
                     EXPECT_EQ(got, expected) << row.script << (out == &compiled ? " compiled" : " bytecode") << ": "
                                              << out->text;
+                }
             }
             EXPECT_EQ(bytecode.kind, compiled.kind) << row.script;
             EXPECT_EQ(bytecode.text, compiled.text) << row.script;

@@ -310,9 +310,9 @@ TEST_F(KitFixture, DirectReadsMatchTheFullReadOrFallBackToIt) {
             ASSERT_EQ(threw, fullThrew) << where << " way " << way;
             if (threw) continue;
             EXPECT_EQ(direct.Kind(), full.Kind()) << where << " way " << way;
-            if (full.Kind() == KIND_NUMBER) EXPECT_EQ(direct.val, full.val) << where;
-            if (full.Kind() == KIND_STRING) EXPECT_EQ(Text(direct), Text(full)) << where;
-            if (full.Kind() == KIND_ARRAY) EXPECT_EQ(direct.pArray, full.pArray) << where;
+            if (full.Kind() == KIND_NUMBER) { EXPECT_EQ(direct.val, full.val) << where; }
+            if (full.Kind() == KIND_STRING) { EXPECT_EQ(Text(direct), Text(full)) << where; }
+            if (full.Kind() == KIND_ARRAY) { EXPECT_EQ(direct.pArray, full.pArray) << where; }
         }
     }
 }

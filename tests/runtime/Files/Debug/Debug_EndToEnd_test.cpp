@@ -596,7 +596,7 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
             }
             for (int32_t type = 0; type < 15; ++type) {
                 const uint32_t events = r.U32();
-                if (isMain) EXPECT_EQ(events, type == EVENT_CREATE || type == EVENT_STEP ? 1u : 0u) << type;
+                if (isMain) { EXPECT_EQ(events, type == EVENT_CREATE || type == EVENT_STEP ? 1u : 0u) << type; }
                 for (uint32_t e = 0; e < events; ++e) {
                     r.U32();
                     const uint32_t code = r.U32();
@@ -604,7 +604,7 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
                     EXPECT_EQ(identity >> 32, code + 1u);
                     EXPECT_EQ(static_cast<uint32_t>(identity), 0u);
                     const std::string codeName = r.Text();
-                    if (isMain) EXPECT_EQ(codeName, type == EVENT_STEP ? "o_main_Step" : "o_main_Create");
+                    if (isMain) { EXPECT_EQ(codeName, type == EVENT_STEP ? "o_main_Step" : "o_main_Create"); }
                     if (isMain && type == EVENT_STEP) stepId = identity;
                 }
             }

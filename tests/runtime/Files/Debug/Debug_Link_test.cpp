@@ -439,7 +439,7 @@ TEST_F(DebuggerLink, BufferPages) {
         r.U32();
         EXPECT_EQ(r.U32(), row.offset) << row.page;
         EXPECT_EQ(r.U32(), row.count) << row.page;
-        if (row.count == 952) EXPECT_EQ(reply[r.at], 0xAB);
+        if (row.count == 952) { EXPECT_EQ(reply[r.at], 0xAB); }
         EXPECT_EQ(reply.size(), r.at + row.count);
     }
     Buffer_Delete(index);
@@ -626,7 +626,7 @@ TEST_F(DebuggerLink, PausedLocalsListEveryCellUnsetOnesToo) {
         const int32_t slot = static_cast<int32_t>(r.U32());
         const uint32_t kind = r.U32();
         kinds[slot] = kind;
-        if (kind == KIND_NUMBER) EXPECT_EQ(r.F64(), 4.0);
+        if (kind == KIND_NUMBER) { EXPECT_EQ(r.F64(), 4.0); }
     }
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(kinds[set], static_cast<uint32_t>(KIND_NUMBER));

@@ -163,7 +163,7 @@ TEST_F(ProfilerTest, TheProfilersOwnCostIsTakenOutOfFramesAndScopes) {
         EXPECT_LT(frameMs, 0.02f) << pairs;
         EXPECT_LT(stepMs, 0.02f) << pairs;
         EXPECT_LT(status[5 + 2 * 5 + 2], 20u) << pairs;  // HandleStep's microseconds
-        if (pairs > 0) EXPECT_EQ(status[5 + 3 * 5 + 1], 1000u);
+        if (pairs > 0) { EXPECT_EQ(status[5 + 3 * 5 + 1], 1000u); }
     }
 }
 

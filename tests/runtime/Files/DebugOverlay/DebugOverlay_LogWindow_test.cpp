@@ -77,8 +77,9 @@ TEST_F(ConsoleCommands, CandidatesContainTheWordThoseBeginningWithItFirstShorter
         EXPECT_NE(std::strstr(found[i], "dr"), nullptr) << found[i];
         const bool p = std::strncmp(found[i], "dr", 2) == 0;
         EXPECT_TRUE(prefixed || !p) << found[i] << " after a candidate not beginning with dr";
-        if (i > 0 && p == (std::strncmp(found[i - 1], "dr", 2) == 0))
+        if (i > 0 && p == (std::strncmp(found[i - 1], "dr", 2) == 0)) {
             EXPECT_LE(std::strlen(found[i - 1]), std::strlen(found[i])) << found[i];
+        }
         prefixed = p;
     }
     EXPECT_STREQ(found[0], "draw_line");  // the shortest, then by bytes

@@ -328,9 +328,9 @@ TEST_F(MapTest, DeletingKeysDuringAWalkKeepsTheOrderAndTheLookups) {
         const std::string text = "key" + std::to_string(i);
         const bool keptText = std::find(kept.begin(), kept.end(), text) != kept.end();
         EXPECT_EQ(Num("ds_map_exists", {map, S(text.c_str())}), keptText ? 1 : 0) << text;
-        if (keptText) EXPECT_EQ(Num("ds_map_find_value", {map, S(text.c_str())}), i);
+        if (keptText) { EXPECT_EQ(Num("ds_map_find_value", {map, S(text.c_str())}), i); }
         const bool keptNumber = std::find(kept.begin(), kept.end(), Show(N(i))) != kept.end();
         EXPECT_EQ(Num("ds_map_exists", {map, N(i)}), keptNumber ? 1 : 0) << i;
-        if (keptNumber) EXPECT_EQ(Num("ds_map_find_value", {map, N(i)}), -i);
+        if (keptNumber) { EXPECT_EQ(Num("ds_map_find_value", {map, N(i)}), -i); }
     }
 }

@@ -415,8 +415,9 @@ TEST_F(SurfaceTest, WithLinearFilteringASurfaceWhoseTexelsLandOnPixelsIsSampledN
         EXPECT_EQ(filter, c.nearest ? GL_NEAREST : GL_LINEAR) << c.what;
         EXPECT_EQ(g_RenderStates.GetSamplerState(0, SS_MAGFILTER), 1u) << c.what;
         VertexBatch_Flush();
-        if (c.nearest)
+        if (c.nearest) {
             for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(gltest::GLPixel(100 + x, 479 - 100), texels[x]) << c.what << " " << x;
+        }
     }
     g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
     g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
@@ -450,7 +451,7 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes
     std::vector<uint32_t> drawn;  // the reference draw's pixels
     for (const Case& c : cases) {
         for (const bool reference : {true, false}) {
-            if (c.intoSurface) ASSERT_TRUE(Surface_SetTarget(0, target));
+            if (c.intoSurface) { ASSERT_TRUE(Surface_SetTarget(0, target)); }
             GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
             GR_SetViewport(0, 0, 640, 480);
             GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
@@ -466,8 +467,8 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes
             }
             const std::vector<uint32_t> pixels = readAll();
             if (reference) drawn = pixels;
-            else if (c.copied) EXPECT_TRUE(pixels == drawn) << c.what;
-            if (c.intoSurface) ASSERT_TRUE(Surface_ResetTarget());
+            else if (c.copied) { EXPECT_TRUE(pixels == drawn) << c.what; }
+            if (c.intoSurface) { ASSERT_TRUE(Surface_ResetTarget()); }
         }
     }
     // A target that the copy covers whole is opaque after it.
@@ -521,7 +522,7 @@ TEST_F(SurfaceTest, TheApplicationSurfaceOfAnyAlphaOverTheWholeWindowIsCopiedFor
             batches = g_VertexBatchCount - batches;
         });
         EXPECT_EQ(batches == 0, c.copied) << c.what;
-        if (c.copied) EXPECT_TRUE(pixels == drawn) << c.what;
+        if (c.copied) { EXPECT_TRUE(pixels == drawn) << c.what; }
     }
     EXPECT_EQ(g_RenderStates.GetRenderState(RS_BLENDENABLE), 1u);
 }
@@ -1003,7 +1004,7 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceDrawnTexelForPixelIntoPartOfASurfaceIsCopiedF
             if (!reference) {
                 EXPECT_EQ(g_VertexBatchCount == batches, c.copied) << c.what;
                 // Opaque texels over the opaque target leave it opaque.
-                if (c.copied) EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f)) << c.what;
+                if (c.copied) { EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f)) << c.what; }
                 EXPECT_TRUE(WindowPixels() == drawn) << c.what;
             } else {
                 drawn = WindowPixels();
@@ -1074,7 +1075,7 @@ TEST_F(SurfaceTest, ASurfaceOpaqueOutsideWhatLoweredItsAlphaIsCopiedAroundThatFo
         for (const bool intoSurface : {false, true}) {
             std::vector<uint32_t> pixels[2];
             for (const bool reference : {true, false}) {
-                if (intoSurface) ASSERT_TRUE(Surface_SetTarget(0, target));
+                if (intoSurface) { ASSERT_TRUE(Surface_SetTarget(0, target)); }
                 GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
                 GR_SetViewport(0, 0, 640, 480);
                 GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
@@ -1082,12 +1083,13 @@ TEST_F(SurfaceTest, ASurfaceOpaqueOutsideWhatLoweredItsAlphaIsCopiedAroundThatFo
                 if (reference) ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(s), 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1.0f));
                 else ASSERT_TRUE(Surface_Draw(s, 0, 0));
                 VertexBatch_Flush();
-                if (!reference) EXPECT_EQ(g_VertexBatchCount == batches, c.opaque) << c.what;
+                if (!reference) { EXPECT_EQ(g_VertexBatchCount == batches, c.opaque) << c.what; }
                 // Copied around the box, the target surface's alpha is left
                 // unknown; drawn blended all over, it would be known outside
                 // the draw's box.
-                if (!reference && intoSurface && c.outside)
+                if (!reference && intoSurface && c.outside) {
                     EXPECT_FALSE(Surface_GetGPUTexture(target)->opaqueOutside) << c.what;
+                }
                 pixels[reference ? 0 : 1] = WindowPixels();
                 if (intoSurface) {
                     uint8_t* p = GR_Surface_ReadPixels(Surface_GetGPUTexture(target), 0, 0, 640, 480);

@@ -327,7 +327,7 @@ TEST_F(WallpaperLink, AHostAnotherUserCouldHavePutThereIsNotReached) {
         std::filesystem::remove(socket, ignored);
         std::filesystem::remove(folder / "elsewhere.sock", ignored);
         chmod(folder.c_str(), 0700);
-        if (root) ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+        if (root) { ASSERT_EQ(chown(folder.c_str(), 0, 0), 0); }
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         g_Log.clear();
         TestHost host;

@@ -123,7 +123,7 @@ TEST(NetworkUnpack, BlocksGrowAtLeastTwofold) {
     for (const Row& row : rows) {
         uint8_t* block = nullptr;
         int32_t capacity = 0;
-        if (row.capacity > 0) ASSERT_TRUE(Socket_Grow(&block, &capacity, row.capacity));
+        if (row.capacity > 0) { ASSERT_TRUE(Socket_Grow(&block, &capacity, row.capacity)); }
         EXPECT_EQ(Socket_Grow(&block, &capacity, row.wanted), row.grows) << row.capacity << " to " << row.wanted;
         EXPECT_EQ(capacity, row.after) << row.capacity << " to " << row.wanted;
         MemoryManager::Free(block);
@@ -1062,7 +1062,7 @@ TEST_F(Network, ReliableUdpKnowsABoundedNumberOfSendersAndForgetsSilentOnes) {
         int port = 0;
         fds.push_back(UdpPeer(&port));
         SendTo(fds.back(), BoundPort(game), Rely(RELY_KIND_DATA, 1, "p"));
-        if (i % 64 == 63) ASSERT_TRUE(EventCount(static_cast<size_t>(i + 1)));
+        if (i % 64 == 63) { ASSERT_TRUE(EventCount(static_cast<size_t>(i + 1))); }
         s_clock += 1000;  // each heard a little later than the one before
     }
     ASSERT_TRUE(EventCount(static_cast<size_t>(senders)));

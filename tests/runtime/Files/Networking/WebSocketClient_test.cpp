@@ -268,7 +268,7 @@ TEST_F(WebSocketClient, ServerFramesBecomeMessagesOrCloseTheClient) {
         for (const std::string& m : Messages()) got.push_back(m);
         EXPECT_EQ(got, c.messages) << c.name;
         EXPECT_EQ(client->IsClosed(), c.closed) << c.name;
-        if (c.line) EXPECT_TRUE(Logged(c.line)) << c.name;
+        if (c.line) { EXPECT_TRUE(Logged(c.line)) << c.name; }
     }
 }
 

@@ -287,7 +287,7 @@ TEST_F(SecureWebSocket, ServersThatCannotBeTrustedAreRefused) {
         m_events.clear();
         const int32_t client = Network_CreateSocket(eSocketType_wss, false, 0);
         EXPECT_EQ(Connect(client, "wss://" + std::string(c.host) + ":" + std::to_string(front.port) + "/"), 0);
-        if (c.line) EXPECT_TRUE(Logged(c.line));
+        if (c.line) { EXPECT_TRUE(Logged(c.line)); }
         EXPECT_TRUE(Logged("): SSL handshake failed.\n"));
         FreeSocket(client);
     }

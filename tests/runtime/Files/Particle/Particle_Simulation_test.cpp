@@ -118,7 +118,7 @@ TEST_F(Particles, SetUpDrawsExactlyWhereTheColourModeSays) {
         Random_SetSeed(kSeed);
         ASSERT_TRUE(Particle_Init(system, t, &p, 1, 2)) << c.what;
         EXPECT_EQ(DrawsSince(kSeed), c.draws) << c.what;
-        if (c.colour >= 0) EXPECT_EQ(p.colour, c.colour) << c.what;
+        if (c.colour >= 0) { EXPECT_EQ(p.colour, c.colour) << c.what; }
         EXPECT_TRUE(p.seed >= 0 && p.seed < 100000) << c.what;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(Particles, EmittedCountsFollowTheDraws) {
             } else {
                 const float area = 100.0f * 100.0f * 0.00003f;
                 const float n = c.relative ? c.number * area : c.number;
-                if (c.relative) EXPECT_LT(n, 30.0f);
+                if (c.relative) { EXPECT_LT(n, 30.0f); }
                 expected = static_cast<int32_t>(n);
                 ++draws;
                 if (Random_Real(1.0) <= n - static_cast<float>(expected)) ++expected;
@@ -195,7 +195,7 @@ TEST_F(Particles, EmittedCountsFollowTheDraws) {
             ParticleEmitter_Emit(system, e, 0, 0, t, 0, 0, 100, 100, c.number);
             EXPECT_EQ(Emitter(e)->count, expected) << c.number << " seed " << seed;
             EXPECT_EQ(DrawsSince(seed), draws) << c.number << " seed " << seed;
-            if (c.relative) EXPECT_TRUE(expected == 29 || expected == 30);
+            if (c.relative) { EXPECT_TRUE(expected == 29 || expected == 30); }
         }
     for (int k = 0; k < 2; ++k) EXPECT_TRUE(seen[k][0] && seen[k][1]) << "case " << k << " met both outcomes";
 }
@@ -225,7 +225,7 @@ TEST_F(Particles, RegionShapesKeepParticlesInside) {
             if (std::fmin(u, 1 - u) < 0.15f || std::fmin(v, 1 - v) < 0.15f) ++nearEdge;
         }
         // Inverse gaussian crowds a rectangle's particles at its edges.
-        if (c.shape == 0) EXPECT_GT(nearEdge, 200);
+        if (c.shape == 0) { EXPECT_GT(nearEdge, 200); }
     }
 }
 

@@ -67,7 +67,7 @@ TEST(PathCompute, ComputedPointsAndLengthFollowKindClosureAndPrecision) {
         path.LoadFromRecord(static_cast<int32_t>(c.kind), c.closed, c.precision, bytes.data(),
                             static_cast<int32_t>(c.points.size()));
         EXPECT_EQ(Show(Computed(path)), c.computed);
-        if (c.length >= 0) EXPECT_FLOAT_EQ(path.GetLength(), c.length);
+        if (c.length >= 0) { EXPECT_FLOAT_EQ(path.GetLength(), c.length); }
     }
 }
 

@@ -344,7 +344,7 @@ TEST_F(PhysicsBody, VariablesWithoutABodyOrWorldSayWhy) {
     for (const Case& c : cases) {
         const std::string message = ErrorOf(c.action);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-        if (c.message.empty()) EXPECT_EQ(message, "") << c.what;
+        if (c.message.empty()) { EXPECT_EQ(message, "") << c.what; }
     }
 }
 

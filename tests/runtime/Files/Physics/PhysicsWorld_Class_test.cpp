@@ -120,7 +120,7 @@ TEST_F(PhysicsWorld, PolygonPointsMustRunClockwiseAndConvex) {
     const int32_t capacities[] = {8, 12, 18, 27};
     for (int32_t i = 0, k = 0; i < 20; ++i) {
         d->AddPoint(static_cast<float>(i), 0.0f);
-        if (d->m_pointCapacity != capacities[k]) EXPECT_EQ(d->m_pointCapacity, capacities[++k]);
+        if (d->m_pointCapacity != capacities[k]) { EXPECT_EQ(d->m_pointCapacity, capacities[++k]); }
     }
     PhysicsFixture_Delete(d->m_id);
 }

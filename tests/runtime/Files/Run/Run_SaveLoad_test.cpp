@@ -330,7 +330,7 @@ TEST_F(SaveLoad, AFileRoundTripRestoresEveryRoomAndSavesTheSameBytesAgain) {
     EXPECT_EQ(g_console.find("WARNING"), std::string::npos) << g_console;
     EXPECT_EQ(Run_Room->m_Views[1]->viewX, 10.0f);
     for (CLayerElementBase* e = CLayerManager::GetLayerFromName(Run_Room, "Assets")->m_pFirstElement; e; e = e->m_pNext)
-        if (e->m_type == LAYER_ELEMENT_SPRITE) EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->m_imageBlend, 0xFFFFFFFFu);
+        if (e->m_type == LAYER_ELEMENT_SPRITE) { EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->m_imageBlend, 0xFFFFFFFFu); }
 
     // The kept room comes back as saved when it is visited.
     Switch(0);

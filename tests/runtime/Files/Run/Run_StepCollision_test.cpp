@@ -168,7 +168,7 @@ void ManyPairs(CollisionPhase& t, int32_t count, bool byStep, bool rebuilt = fal
     std::vector<CInstance*> all;
     for (int i = 0; i < count; ++i) all.push_back(t.m_room->CreateInstance(i % 2, pos(rng), pos(rng)));
     if (rebuilt) Collision_RebuildTree(true);
-    if (byStep || rebuilt) ASSERT_GE(g_Collision.tree->Root()->level, RTREE_LARGE_FROM_LEVEL);
+    if (byStep || rebuilt) { ASSERT_GE(g_Collision.tree->Root()->level, RTREE_LARGE_FROM_LEVEL); }
     const auto move = [&](CInstance* i) {
         if (rng() % 3 == 0) i->SetPosition(i->i_x + step(rng), i->i_y + step(rng));
     };

@@ -116,7 +116,7 @@ TEST(EffectInfoParse, ParametersReadTheirTypeCountsDefaultsAndOptions) {
         EXPECT_STREQ(param.name, "p") << row.param;
         EXPECT_EQ(param.type, row.type) << row.param;
         EXPECT_EQ(Entries(param, param.defaults), row.defaults) << row.param;
-        if (!row.minimum.empty()) EXPECT_EQ(Entries(param, param.minimum), row.minimum) << row.param;
+        if (!row.minimum.empty()) { EXPECT_EQ(Entries(param, param.minimum), row.minimum) << row.param; }
         EXPECT_EQ(param.repeat, row.repeat) << row.param;
         EXPECT_EQ(param.filter, row.filter) << row.param;
     }

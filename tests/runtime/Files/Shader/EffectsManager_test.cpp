@@ -307,7 +307,7 @@ TEST_F(LayerEffects, ThePoolKeepsOneSurfaceWhileDrawnAndFreesItInTheThirdStepAft
         Draw();
         EXPECT_EQ(EffectsManager::PoolCount(), 1) << frame;
         if (frame == 1) surfaces = Surface_Count();
-        if (frame > 1) EXPECT_EQ(Surface_Count(), surfaces) << frame;
+        if (frame > 1) { EXPECT_EQ(Surface_Count(), surfaces) << frame; }
     }
     Call("layer_enable_fx", {Text("front"), Num(0)});
     EXPECT_TRUE(front->m_effectEnabled);  // until the next step

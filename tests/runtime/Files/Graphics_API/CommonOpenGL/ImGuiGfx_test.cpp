@@ -195,7 +195,7 @@ TEST_F(Overlay, TheFramebufferScaleScalesPositionsAndClips) {
 // in the list's order, for opaque and translucent colours over what is there;
 // another texture's quad at the white texel's coordinates is sampled.
 TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
-    if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    if (ImGuiGfx_FontTexture() == nullptr) { ASSERT_TRUE(ImGuiGfx_CreateFontsTexture()); }
     const ImGuiIO& io = ImGui::GetIO();
     const ImVec2 white = io.Fonts->TexUvWhitePixel;
     const ImVec2 sampled(white.x + 0.25f * io.Fonts->TexUvScale.x, white.y + 0.25f * io.Fonts->TexUvScale.y);
@@ -388,7 +388,7 @@ TEST_F(Overlay, TheFiveWindowsFrameIsTheOneDrawnInFull) {
 
 TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
     // The first overlay frame makes it; a frame already begun keeps the one it has.
-    if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    if (ImGuiGfx_FontTexture() == nullptr) { ASSERT_TRUE(ImGuiGfx_CreateFontsTexture()); }
     GPUTexture* t = ImGuiGfx_FontTexture();
     ASSERT_NE(t, nullptr);
     ImGuiIO& io = ImGui::GetIO();
