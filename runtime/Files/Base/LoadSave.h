@@ -13,6 +13,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 // Mapped names are written into a path buffer of this many bytes.
 constexpr size_t LOADSAVE_PATH_SIZE = 2048;
@@ -78,6 +80,9 @@ enum AllowedPathList : int32_t { ALLOWED_PATHS_READ = 0, ALLOWED_PATHS_WRITE = 1
 void AddAllowedPath(AllowedPathList list, const char* path, bool directory);
 // Forgets both lists.
 void LoadSave_ClearAllowedPaths();
+// Guards the allowed paths and the remembered cache directory: the main
+// thread changes them while loaders on other threads map names.
+std::mutex& LoadSave_PathsMutex();
 
 // ---- the file system (LoadSaveDirectories.cpp)
 
@@ -88,10 +93,12 @@ void File_Shutdown();
 void File_CreateTempDirectory();
 // The temporary directory with a trailing '/', or null when none was made.
 const char* File_GetTempDirectory();
-// $XDG_CACHE_HOME/zentrik/<game>/ (made on the first call), or null.
+// $XDG_CACHE_HOME/zentrik/<game>/ (made on the first call), or null. Main
+// thread: the text stays until the directory changes.
 const char* File_GetCacheDirectory();
-// The cache directory once asked for, without making it; else null.
-const char* File_KnownCacheDirectory();
+// A copy of the cache directory once asked for, without making it; else
+// empty. Any thread.
+std::string File_KnownCacheDirectory();
 // Makes the directory and its missing parents; 1 on success or when it is
 // there, else 0 with a console line.
 int File_CreateDirectory(const char* path);

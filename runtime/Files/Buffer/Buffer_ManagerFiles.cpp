@@ -130,17 +130,30 @@ void ASYNC_SAVE_LOAD_REQ_CONTEXT::Perform() {
     if (m_isSave) {
         char mapped[LOADSAVE_PATH_SIZE];
         mapped[0] = '\0';
-        if (m_group[0] != '\0') LoadSave_SaveFileName(mapped, 1024, m_group);
-        for (AsyncItem* item = m_items; item != nullptr; item = item->next) {
-            const std::string path = ItemPath(mapped, m_plainNames, item->name);
-            if (LoadSave_WriteFile(path.c_str(), item->data, item->size) == 0) m_status = 0;
+        // A group the save area refuses (".." leads out of it) writes
+        // nothing: the plain names are not where the script asked.
+        if (m_group[0] != '\0' && (LoadSave_SaveFileName(mapped, 1024, m_group) != 0 || mapped[0] == '\0')) {
+            m_status = 0;
+        } else {
+            for (AsyncItem* item = m_items; item != nullptr; item = item->next) {
+                const std::string path = ItemPath(mapped, m_plainNames, item->name);
+                if (LoadSave_WriteFile(path.c_str(), item->data, item->size) == 0) m_status = 0;
+            }
         }
     } else {
         for (AsyncItem* item = m_items; item != nullptr; item = item->next) {
             if (item->skip) continue;
             uint32_t length = 0;
-            void* block = ReadEither(ItemPath(m_group, m_plainNames, item->name), &length);
-            if (block == nullptr) block = ReadEither(item->name, &length);
+            void* block = nullptr;
+            const std::string path = ItemPath(m_group, m_plainNames, item->name);
+            // A save-area file that is there but cannot be read fails the
+            // item; no other file is read in its place.
+            if (LoadSave_SaveFileExists(path.c_str())) {
+                block = LoadSave_ReadSaveFile(path.c_str(), &length);
+            } else {
+                if (LoadSave_BundleFileExists(path.c_str())) block = LoadSave_ReadBundleFile(path.c_str(), &length);
+                if (block == nullptr) block = ReadEither(item->name, &length);
+            }
             if (block == nullptr) {
                 m_status = 0;
                 continue;

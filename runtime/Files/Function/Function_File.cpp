@@ -98,6 +98,9 @@ void F_FileCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     Result_SetReal(result, -1);
     const std::string source = QBGetString(argc, args, 0);
     const std::string destination = QBGetString(argc, args, 1);
+    // The destination's folders come first, found source or not.
+    const std::string target = File_SavePath(destination.c_str());
+    if (!target.empty()) File_CreateDirectoryFor(target.c_str());
     // The whole source, then the whole destination through the one writer: a
     // read or write error gives -1 and leaves any old destination as it was.
     uint32_t length = 0;
@@ -133,36 +136,72 @@ void F_FileAttributes(RValue& result, CInstance*, CInstance*, int, RValue*) { Re
 
 namespace {
 
-// Adds the names in the pattern's folder that its last component matches,
-// in the collating order, each once. Only that component is expanded: the
-// folder is taken as written, inside its file area (a wildcard before the
-// last separator matches nothing, so ".?/*" cannot reach "../*").
-void Expand(const std::string& pattern) {
-    const size_t slash = pattern.rfind('/');
-    if (slash == std::string::npos) return;
-    const std::string folder = slash == 0 ? "/" : pattern.substr(0, slash);
-    const std::string last = pattern.substr(slash + 1);
-    if (last.empty() || folder.find_first_of("*?[") != std::string::npos) return;
+bool IsWild(const std::string& part) { return part.find_first_of("*?[") != std::string::npos; }
+
+// The names in the folder, opened inside its file area, that the pattern
+// matches: never "." or "..", and a leading '.' only by a '.' in the
+// pattern, as glob does.
+std::vector<std::string> Matches(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
     const int fd = LoadSave_OpenInArea(folder.c_str(), O_RDONLY | O_DIRECTORY, false);
-    if (fd < 0) return;
+    if (fd < 0) return names;
     DIR* listing = fdopendir(fd);
     if (listing == nullptr) {
         close(fd);
-        return;
+        return names;
     }
-    std::vector<std::string> matches;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        // A leading '.' is matched only by a '.' in the pattern, as glob does.
-        if (name != "." && name != ".." && fnmatch(last.c_str(), name.c_str(), FNM_PERIOD) == 0)
-            matches.push_back(name);
+        if (name != "." && name != ".." && fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0)
+            names.push_back(name);
     }
     closedir(listing);
-    std::sort(matches.begin(), matches.end(),
+    return names;
+}
+
+// Adds the paths below the folder that the components from the one at `at`
+// match. A wildcard folder component stands for each entry it matches, which
+// is listed only when it opens as a folder inside its area (so ".?/*" never
+// reaches "../*", nor a link a folder that leads out).
+void ExpandBelow(const std::string& folder, const std::vector<std::string>& parts, size_t at,
+                 std::vector<std::string>* paths) {
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (at + 1 == parts.size()) {
+        for (const std::string& name : Matches(folder, parts[at])) paths->push_back(prefix + name);
+    } else if (!IsWild(parts[at])) {
+        ExpandBelow(prefix + parts[at], parts, at + 1, paths);
+    } else {
+        for (const std::string& name : Matches(folder, parts[at])) ExpandBelow(prefix + name, parts, at + 1, paths);
+    }
+}
+
+// Adds the names of the matches of the pattern (a mapped path), in the
+// collating order of their whole paths, each name once.
+void Expand(const std::string& pattern) {
+    if (pattern.empty() || pattern[0] != '/' || pattern.back() == '/') return;
+    std::vector<std::string> parts;
+    for (size_t start = 1; start <= pattern.size();) {
+        size_t slash = pattern.find('/', start);
+        if (slash == std::string::npos) slash = pattern.size();
+        if (slash > start) parts.push_back(pattern.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (parts.empty()) return;
+    // The folder up to the first wildcard component is taken as written.
+    size_t first = 0;
+    while (first + 1 < parts.size() && !IsWild(parts[first])) ++first;
+    std::string folder;
+    for (size_t i = 0; i < first; ++i) folder += "/" + parts[i];
+    if (folder.empty()) folder = "/";
+    std::vector<std::string> paths;
+    ExpandBelow(folder, parts, first, &paths);
+    std::sort(paths.begin(), paths.end(),
               [](const std::string& a, const std::string& b) { return std::strcoll(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& name : matches)
+    for (const std::string& path : paths) {
+        const std::string name = path.substr(path.rfind('/') + 1);
         if (std::find(g_Files.found.begin(), g_Files.found.end(), name) == g_Files.found.end())
             g_Files.found.push_back(name);
+    }
 }
 
 }  // namespace
@@ -216,8 +255,7 @@ std::string FoundDirectory(const char* name) {
 }  // namespace
 
 void F_FilenamePath(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* argument = QBGetArgument(argc, args, 0);
-    const char* name = KindOf(*argument) == KIND_UNDEFINED ? nullptr : QBGetString(argc, args, 0);
+    const char* name = QBGetString(argc, args, 0);
     if (name == nullptr) {
         RuntimeError_Printf("null string passed to filename_path");
         return;
@@ -235,8 +273,7 @@ void F_FilenamePath(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_FilenameDir(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* argument = QBGetArgument(argc, args, 0);
-    const char* name = KindOf(*argument) == KIND_UNDEFINED ? nullptr : QBGetString(argc, args, 0);
+    const char* name = QBGetString(argc, args, 0);
     if (name == nullptr) {
         RuntimeError_Printf("null string passed to filename_dir");
         return;
@@ -262,12 +299,12 @@ void F_FilenameExt(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_FilenameChangeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* argument = QBGetArgument(argc, args, 0);
-    if (KindOf(*argument) == KIND_UNDEFINED) {
+    const char* text = QBGetString(argc, args, 0);
+    if (text == nullptr) {
         File_SetString(result, "");
         return;
     }
-    const std::string name = QBGetString(argc, args, 0);
+    const std::string name = text;
     const std::string extension = QBGetString(argc, args, 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) {

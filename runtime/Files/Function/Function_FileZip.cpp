@@ -109,16 +109,14 @@ bool BuildArchive(CZipObject* object, std::string* bytes) {
         void* copy = std::malloc(length ? length : 1);
         std::memcpy(copy, data, length);
         MemoryManager::Free(data);
+        // An entry the archive refuses (a destination name it already
+        // holds) is left out; the others still make the archive.
         zip_source_t* source = zip_source_buffer(archive, copy, length, 1);
         if (!source) {
             std::free(copy);
-            ok = false;
             continue;
         }
-        if (zip_file_add(archive, entry.destination.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            ok = false;
-        }
+        if (zip_file_add(archive, entry.destination.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) zip_source_free(source);
     }
     if (!ok) {
         zip_discard(archive);

@@ -49,7 +49,7 @@ bool InFolders(const std::string& real, uint32_t folders) {
         return true;
     if ((folders & kReachSave) != 0 && Inside(real, RealFolder(GetSaveDirectory()))) return true;
     if ((folders & kReachTemp) != 0 && Inside(real, RealFolder(File_GetTempDirectory()))) return true;
-    return (folders & kReachCache) != 0 && Inside(real, RealFolder(File_KnownCacheDirectory()));
+    return (folders & kReachCache) != 0 && Inside(real, RealFolder(File_KnownCacheDirectory().c_str()));
 }
 
 int Fail(std::string* why, const char* reason, int fd) {

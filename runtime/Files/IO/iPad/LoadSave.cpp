@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -178,10 +179,17 @@ bool PlaceIn(const std::string& real, const std::string& root, bool directory, P
 // never admits a write, nor a write entry a read).
 bool PlaceSavePath(const std::string& normalised, AllowedPathList access, Placed* out) {
     const std::string real = RealPath(normalised);
-    const char* roots[] = {GetSaveDirectory(), File_GetTempDirectory(), File_KnownCacheDirectory()};
+    // Copies, so that no lock is held while the file system is asked.
+    const std::string cache = File_KnownCacheDirectory();
+    std::vector<AllowedPath> allowed;
+    {
+        std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
+        allowed = g_LoadSave.allowed[access];
+    }
+    const char* roots[] = {GetSaveDirectory(), File_GetTempDirectory(), cache.c_str()};
     for (const char* root : roots)
         if (root != nullptr && root[0] != '\0' && PlaceIn(real, root, true, out)) return true;
-    for (const AllowedPath& entry : g_LoadSave.allowed[access])
+    for (const AllowedPath& entry : allowed)
         if (PlaceIn(real, entry.path, entry.directory, out)) return true;
     return false;
 }
@@ -260,13 +268,20 @@ int OpenParent(const Placed& placed, bool make, std::string* leaf) {
 
 }  // namespace
 
+std::mutex& LoadSave_PathsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void AddAllowedPath(AllowedPathList list, const char* path, bool directory) {
     if (path == nullptr || path[0] == '\0' || (list != ALLOWED_PATHS_READ && list != ALLOWED_PATHS_WRITE)) return;
+    std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
     auto& entries = g_LoadSave.allowed[list];
     entries.insert(entries.begin(), AllowedPath{path, directory});
 }
 
 void LoadSave_ClearAllowedPaths() {
+    std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
     for (auto& list : g_LoadSave.allowed) list.clear();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -68,16 +69,20 @@ const char* File_GetCacheDirectory() {
         return nullptr;
     }
     path += std::string("/zentrik/") + GetGameFolderName() + "/";
-    if (path != g_FileSystem.cacheDirectory) {
+    {
+        std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
+        if (path == g_FileSystem.cacheDirectory) return g_FileSystem.cacheDirectory.c_str();
         g_FileSystem.cacheDirectory.clear();
-        if (File_CreateDirectory(path.c_str()) == 0) return nullptr;
-        g_FileSystem.cacheDirectory = path;
     }
+    if (File_CreateDirectory(path.c_str()) == 0) return nullptr;
+    std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
+    g_FileSystem.cacheDirectory = path;
     return g_FileSystem.cacheDirectory.c_str();
 }
 
-const char* File_KnownCacheDirectory() {
-    return g_FileSystem.cacheDirectory.empty() ? nullptr : g_FileSystem.cacheDirectory.c_str();
+std::string File_KnownCacheDirectory() {
+    std::lock_guard<std::mutex> lock(LoadSave_PathsMutex());
+    return g_FileSystem.cacheDirectory;
 }
 
 int File_CreateDirectory(const char* path) {

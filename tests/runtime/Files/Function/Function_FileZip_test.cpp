@@ -357,6 +357,24 @@ TEST_F(ZipTest, SavedArchivesReadBackWithUnzipAndPython) {
     EXPECT_EQ(events[0].status, -1);
     EXPECT_FALSE(Exists(save / "broken.zip"));
     EXPECT_EQ(Num("zip_add_file", {Copy(broken.v), S("x"), S("y")}), 0);
+
+    // One destination name given twice: the second entry cannot be added,
+    // and the archive is written with the first.
+    Put(save / "src" / "two.txt", "second file");
+    Result twice = Call("zip_create");
+    Num("zip_add_file", {Copy(twice.v), S("a.txt"), S("src/one.txt")});
+    Num("zip_add_file", {Copy(twice.v), S("a.txt"), S("src/two.txt")});
+    id = Num("zip_save", {Copy(twice.v), S("twice.zip")});
+    events = RunAsync(0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, id);
+    EXPECT_EQ(events[0].status, 0);
+    const std::string twiceZip = (save / "twice.zip").string();
+    EXPECT_EQ(Python("import zipfile\n"
+                     "z = zipfile.ZipFile(\"" + twiceZip + "\")\n"
+                     "assert z.namelist() == [\"a.txt\"]\n"
+                     "assert z.read(\"a.txt\") == b\"first file\"\n"),
+              0);
     EXPECT_EQ(ErrorOf("zip_add_file", {N(1), S("x"), S("y")}), "zip_add_file() - first argument should be zip file object");
     EXPECT_EQ(ErrorOf("zip_save", {Copy(zip.v)}), "zip_save() - wrong number of arguments passed to function");
 }

@@ -5,6 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
+#include "Base/Run_Async.h"
 #include "Base/Run_Base64.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "runtime/Files/IO/FileAreaTest.h"
@@ -20,6 +21,20 @@ using namespace dstest;
 namespace {
 
 std::vector<std::string> g_Lines;
+
+// The statuses of the events the pending records make, by request id.
+std::vector<std::pair<double, double>> g_Events;
+
+void Deliver(HTTP_REQ_CONTEXT* record) {
+    if (record->m_pPoll) record->m_pPoll(record);
+    int32_t map = -1;
+    if (!record->m_pProcess || record->m_pProcess(record, record->m_pUserData, &map) != 72) return;
+    RValue status;
+    RValue_InitString(&status, "status");
+    g_Events.emplace_back(record->m_id, DS_MapGet(map)->Find(&status)->m_value.val);
+    RValue_Free(&status);
+    DS_MapDestroyIndex(map);
+}
 
 struct FileBuiltins : DsTest, filetest::FileAreaDirs {
     ConsoleOutputHookFn savedHook = nullptr;
@@ -45,6 +60,14 @@ struct FileBuiltins : DsTest, filetest::FileAreaDirs {
     std::string Str(const char* name, std::initializer_list<RValue> args = {}) {
         Result r = Call(name, args);
         return r.Kind() == KIND_STRING ? r.Text() : "(not a string)";
+    }
+    // Runs the deferred requests' file work as the asynchronous phase does
+    // and gives the events' (id, status) pairs; the records are dropped.
+    static std::vector<std::pair<double, double>> RunAsync() {
+        g_Events.clear();
+        Async_ForEachPending(&Deliver);
+        Async_FreeAll();
+        return g_Events;
     }
 };
 
@@ -125,6 +148,10 @@ TEST_F(FileBuiltins, FilesInTheBundleAndTheSaveArea) {
     EXPECT_EQ(Num("file_copy", {S("readme.txt"), S("copies/r.txt")}), 0);
     EXPECT_EQ(Get(save / "copies/r.txt"), "\xEF\xBB\xBFhello!");
     EXPECT_EQ(Num("file_copy", {S("nothing.txt"), S("copies/n.txt")}), -1);
+    // The destination's folders are made before the source is looked for.
+    EXPECT_EQ(Num("file_copy", {S("nothing.txt"), S("fresh/deep/n.txt")}), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(save / "fresh/deep"));
+    EXPECT_FALSE(Exists(save / "fresh/deep/n.txt"));
     EXPECT_EQ(Num("file_rename", {S("copies/r.txt"), S("copies/s.txt")}), 1);
     EXPECT_TRUE(Exists(save / "copies/s.txt"));
     EXPECT_EQ(Num("file_delete", {S("copies/s.txt")}), 1);
@@ -146,7 +173,7 @@ TEST_F(FileBuiltins, FileSearchListsEachNameOnce) {
     EXPECT_EQ(Str("file_find_next"), "");
 }
 
-TEST_F(FileBuiltins, FileSearchExpandsOnlyTheLastComponentInsideTheAreas) {
+TEST_F(FileBuiltins, FileSearchExpandsFoldersOnlyInsideTheAreas) {
     // The save area's parent and a folder a link in it leads to hold names
     // no search may list.
     Put(root / "parent.txt", "");
@@ -155,12 +182,17 @@ TEST_F(FileBuiltins, FileSearchExpandsOnlyTheLastComponentInsideTheAreas) {
     Put(save / "sub" / "in.txt", "");
     Put(save / ".hidden", "");
     Put(games / "levels" / "l1.txt", "");
+    Put(games / "levels" / "a" / "z.txt", "");
+    Put(games / "levels" / "b" / "y.txt", "");
     const struct {
         const char* mask;
         std::vector<std::string> names;
     } cases[] = {
         {".?/*", {}},               // ".?" would match ".." as a glob
-        {"*/*.txt", {}},            // a wildcard before the last separator matches nothing
+        {"*/*.txt", {"in.txt", "l1.txt"}},  // wildcard folders; "link" leads out and lists nothing
+        {"*/secret.txt", {}},
+        {"levels/*/*.txt", {"z.txt", "y.txt"}},  // in the order of the whole paths
+        {"?evels/[ab]/*", {"z.txt", "y.txt"}},
         {"../*", {"levels"}},       // the save area's parent is refused; the bundle maps it into its folder
         {"link/*", {}},             // a link leading out of it
         {"sub/*", {"in.txt"}},      // a folder inside
@@ -190,7 +222,12 @@ TEST_F(FileBuiltins, FileNameParts) {
     EXPECT_EQ(Str("filename_path", {S("found.txt")}), save.string() + "/");
     EXPECT_EQ(Str("filename_dir", {S("found.txt")}), save.string());
     EXPECT_EQ(Str("filename_path", {S("nowhere.txt")}), "");
-    EXPECT_EQ(ErrorOf("filename_path", {U()}), "null string passed to filename_path");
+    // Undefined is read as the text "undefined", as every name is.
+    EXPECT_EQ(Str("filename_path", {U()}), "");
+    EXPECT_EQ(Str("filename_change_ext", {U(), S(".x")}), "undefined.x");
+    Put(save / "undefined", "");
+    EXPECT_EQ(Str("filename_dir", {U()}), save.string());
+    EXPECT_EQ(Str("filename_path", {U()}), save.string() + "/");
     EXPECT_EQ(Str("parameter_string", {N(Num("parameter_count"))}), "");
     setenv("ZENTRIK_FILE_TEST", "value", 1);
     EXPECT_EQ(Str("environment_get_variable", {S("ZENTRIK_FILE_TEST")}), "value");
@@ -278,6 +315,39 @@ TEST_F(FileBuiltins, AsynchronousGroupsCollectTheirFilesAndCloseCleanly) {
     EXPECT_EQ(Num("buffer_async_group_option", {S("savepadindex"), N(1)}), 0);
     EXPECT_EQ(Num("buffer_async_group_option", {S("nonsense"), N(1)}), 0);
     EXPECT_EQ(g_Lines.back(), "unknown option nonsense passed to F_BUFFER_Async_Group_Option\n");
+}
+
+TEST_F(FileBuiltins, DeferredFilesThatCannotBeWrittenOrReadReportStatusZero) {
+    Result b = Call("buffer_create", {N(4), N(BUFFER_GROW), N(1)});
+    Call("buffer_write", {Copy(b.v), N(BUFFER_TEXT), S("data")});
+    // A group the save area cannot hold (".." is its parent): nothing is
+    // written, neither there nor under the file's plain name.
+    Call("buffer_async_group_begin", {S("..")});
+    Call("buffer_save_async", {Copy(b.v), S("f.bin"), N(0), N(-1)});
+    const double saved = Num("buffer_async_group_end");
+    std::vector<std::pair<double, double>> events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], std::make_pair(saved, 0.0));
+    EXPECT_FALSE(Exists(save / "f.bin"));
+    EXPECT_FALSE(Exists(root / "f.bin"));
+    // The group's save-area file is there but cannot be read (2 GiB and more
+    // are refused): the load fails and the plain name in the bundle is not
+    // taken in its place.
+    Put(games / "big.bin", "plain");
+    Put(save / "default" / "big.bin", "");
+    std::filesystem::resize_file(save / "default" / "big.bin", 0x80000000ULL);
+    const double loaded = Num("buffer_load_async", {Copy(b.v), S("big.bin"), N(0), N(-1)});
+    events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], std::make_pair(loaded, 0.0));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(b.v.v32)->m_pData), 4), "data");
+    // Without the group's file the plain name is read.
+    std::filesystem::remove(save / "default" / "big.bin");
+    Num("buffer_load_async", {Copy(b.v), S("big.bin"), N(0), N(-1)});
+    events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(b.v.v32)->m_pData), 5), "plain");
 }
 
 TEST_F(FileBuiltins, SecureMapsAreSealedAndLoadOnlyOnTheDeviceAndSaveAreaThatSavedThem) {

@@ -5,11 +5,16 @@
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 using filetest::FileArea;
@@ -216,6 +221,32 @@ TEST_F(FileArea, ReadAndWriteAllowListsAdmitOnlyTheirOwnAccess) {
     EXPECT_EQ(LoadSave_ReadSaveFile(writeOld.c_str(), &length), nullptr);
     EXPECT_FALSE(LoadSave_SaveFileExists(writeOld.c_str()));
     EXPECT_EQ(LoadSave_DeleteFile(writeOld.c_str()), 1);
+}
+
+TEST_F(FileArea, AllowedPathsChangeWhileAnotherThreadMapsNames) {
+    // The main thread adds allowed paths (forgetting them every 16) while a
+    // worker opens a file outside every area, which walks the whole write
+    // list each time; under the sanitizer an unguarded list shows as a use
+    // of freed memory.
+    Put(root / "outside" / "x.txt", "x");
+    const std::string outside = (root / "outside" / "x.txt").string();
+    constexpr int kMaps = 3000;
+    constexpr int kAdds = 100000;
+    std::atomic<int> refused{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kMaps; ++i) {
+            const int fd = LoadSave_OpenInArea(outside.c_str(), O_RDONLY, true);
+            if (fd < 0) ++refused;
+            else close(fd);
+        }
+    });
+    for (int i = 0; i < kAdds; ++i) {
+        const std::string path = "/zentrik-not-there/an-allowed-folder-" + std::to_string(i);
+        AddAllowedPath(ALLOWED_PATHS_WRITE, path.c_str(), true);
+        if (i % 16 == 15) LoadSave_ClearAllowedPaths();
+    }
+    worker.join();
+    EXPECT_EQ(refused.load(), kMaps);
 }
 
 TEST_F(FileArea, AWriteStaysInTheFolderItWasBegunIn) {
