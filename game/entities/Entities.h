@@ -47,4 +47,7 @@ void CheckPassedOver(zk::Call& fn);
 void SpinAndFace(zk::Call& fn, const zk::Value& dt);
 void LayTrailPiece(zk::Call& fn, zk::ObjectId object);
 void LeaveThroughTheTop(zk::Call& fn);
+// Run on a saw its pool hands out again: its id leaves the player's list of
+// saws passed over.
+void ForgetPassedOver(zk::Call& fn);
 }  // namespace entities

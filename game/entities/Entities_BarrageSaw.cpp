@@ -53,6 +53,7 @@ constexpr double kFreeze = 0.075, kTrailEvery = 0.05, kFlashFps = 20;
 //     mJumpedOver = false; image_index = 0; mElapsed = 0; mFreezeDuration = 0;
 //     mStoreVelX = 0; mStoreVelY = 0; mCollideWithPlayer = true;
 //     image_blend = c_white; image_alpha = 1; mDoTrail = true;
+//     (forget a mark of its last use as o_Saw)
 // };
 ZK_METHOD(o_BarrageSaw, Start) {
     fn.line(2);
@@ -68,6 +69,7 @@ ZK_METHOD(o_BarrageSaw, Start) {
     fn.self[var::image_blend] = c_white;
     fn.self[var::image_alpha] = 1.0;
     fn.self[var::mDoTrail] = zk::Value::Bool(true);
+    entities::ForgetPassedOver(fn);
 }
 
 // ChangeToGreen = function() { mStoreImageIndex = image_index; image_index = 1; mDoTrail = false; };

@@ -41,6 +41,7 @@ ZK_BUILTIN_VARIABLE(image_alpha)
 ZK_FUNCTION(ds_list_add)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
+ZK_FUNCTION(ds_list_find_index)
 ZK_FUNCTION(ds_list_clear)
 ZK_FUNCTION(array_create)
 ZK_FUNCTION(min)
@@ -59,6 +60,7 @@ namespace entities {
 
 // with (o_Saw) {
 //     if (mJumpedOver) continue;
+//     if (ds_list_find_index(other.mJumpedOverList, id) != -1) continue;
 //     var relX = other.x + (other.mVel.x - mVel.x) * dt, relY = other.y + (other.mVel.y - mVel.y) * dt;
 //     var half = mHitboxs[| 0].dim.x / 2;
 //     if (!(y > other.y || y > relY)) continue;
@@ -73,6 +75,10 @@ void CheckPassedOver(zk::Call& fn) {
     for (zk::Self saw : zk::With(fn, obj::o_Saw.AsValue())) {
         (void)saw;
         if (fn.self[var::mJumpedOver].Get()) continue;
+        // A barrage saw bouncing off the top clears its mark but stays listed:
+        // it is counted once a flight.
+        if (fn.call(fun::ds_list_find_index, fn.other[var::mJumpedOverList].Get(), fn.self[var::id].Get()) != -1.0)
+            continue;
         zk::Value playerVel = fn.other[var::mVel], sawVel = fn.self[var::mVel];
         const zk::Value px = fn.other[var::x], py = fn.other[var::y];
         const zk::Value relX = px + (zk::On(playerVel)[var::x].Get() - zk::On(sawVel)[var::x].Get()) * dt;

@@ -28,6 +28,7 @@ ZK_VARIABLE(Update)
 ZK_VARIABLE(OnCollision)
 ZK_VARIABLE(OnScored)
 ZK_VARIABLE(Spawn)
+ZK_VARIABLE(mJumpedOverList)
 ZK_BUILTIN_VARIABLE(id)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
@@ -45,15 +46,19 @@ ZK_FUNCTION(instance_deactivate_object)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(sign)
+ZK_FUNCTION(instance_exists)
+ZK_FUNCTION(ds_list_find_index)
+ZK_FUNCTION(ds_list_delete)
 
 ZK_DECLARE_SCRIPT(draw_sprite_special);
 
-// Start = function() { mJumpedOver = false; image_index = 0; mElapsed = 0; };
+// Start = function() { mJumpedOver = false; image_index = 0; mElapsed = 0; (forget a mark of its last use) };
 ZK_METHOD(o_Saw, Start) {
     fn.line(1);
     fn.self[var::mJumpedOver] = zk::Value::Bool(false);
     fn.self[var::image_index] = 0.0;
     fn.self[var::mElapsed] = 0.0;
+    entities::ForgetPassedOver(fn);
 }
 // ChangeToGreen = function() { image_index = 1; };
 ZK_METHOD(o_Saw, ChangeToGreen) { fn.self[var::image_index] = 1.0; }
@@ -78,6 +83,19 @@ void LayTrailPiece(zk::Call& fn, zk::ObjectId object) {
     zk::On(trail)[var::x] = fn.self[var::x].Get();
     zk::On(trail)[var::y] = fn.self[var::y].Get();
     zk::On(trail)[var::image_angle] = fn.self[var::image_angle].Get();
+}
+
+// A pooled saw handed out again is a new saw: a mark it took in its last use
+// (it left through the top before the player landed) must not score it.
+// if (instance_exists(o_Player)) {
+//     var at = ds_list_find_index(o_Player.mJumpedOverList, id);
+//     if (at != -1) ds_list_delete(o_Player.mJumpedOverList, at);
+// }
+void ForgetPassedOver(zk::Call& fn) {
+    if (!fn.call(fun::instance_exists, obj::o_Player)) return;
+    zk::Value list = zk::On(obj::o_Player.AsValue())[var::mJumpedOverList];
+    const zk::Value at = fn.call(fun::ds_list_find_index, list, fn.self[var::id].Get());
+    if (at != -1.0) fn.call(fun::ds_list_delete, list, at);
 }
 
 // if (mVel.y < 0 && y + sprite_height / 2 < 0) instance_deactivate_object(id);

@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as a JSON text, read with the engine's tokener into
 // values (structs, arrays, marks) and into maps and lists, written back and
 // read again; the text written straight from the values must be the tree's.
-// A map written, read and written again must give the same text.
+// A map written, read and written again must give the same text (a hand-made
+// int64 mark one trip later).
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     RValue_Free(&value);
 
-    // Maps: read, write, read, write; the two texts agree.
+    // Maps: read, write, read, write; the two texts agree. A hand-made int64
+    // mark of a small number is written as a JSON integer, which a map reads
+    // as a number: a text holding "@i64@" may settle one trip later.
     int32_t first = JSON_TextToDsMap(text.c_str(), -1);
     if (first >= 0) {
         char* written = nullptr;
@@ -60,7 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (second < 0) std::abort();
         char* again = nullptr;
         JSON_DsMapToText(second, &again);
-        if (std::strcmp(written, again) != 0) std::abort();
+        if (std::strcmp(written, again) != 0) {
+            if (text.find("@i64@") == std::string::npos) std::abort();
+            int32_t third = JSON_TextToDsMap(again, -1);
+            if (third < 0) std::abort();
+            char* settled = nullptr;
+            JSON_DsMapToText(third, &settled);
+            if (std::strcmp(again, settled) != 0) std::abort();
+            MemoryManager::Free(settled);
+            DS_MapDestroyIndex(third);
+        }
         MemoryManager::Free(written);
         MemoryManager::Free(again);
         DS_MapDestroyIndex(second);

@@ -6,6 +6,8 @@
 // engine entry points, built-ins.
 #include "Support/Support_Json.h"
 
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Main.h"
@@ -17,15 +19,20 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_FileInternal.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Base/Function_Result.h"
 #include "Hash.h"
+#include "Instance/Instance_Main.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
+#include "Particle/ParticleSystem.h"
 #include "Base/GameFile.h"
 #include "Support/Support_Data_StructuresList.h"
+#include "Sequence/Sequence_Struct.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Tags/TagManager.h"
+#include "TimeLine/TimeSource.h"
 
 #include <json-c/json.h>
 
@@ -35,6 +42,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,7 +59,7 @@ struct JsonState {
     RValue replacer{};
     RValue reviver{};
     bool rawStrings = false;
-    int32_t depth = 0;  // containers being written right now
+    int32_t depth = 0;  // containers being written right now, nested calls included
 };
 JsonState g_Json = [] {
     JsonState s;
@@ -60,14 +68,14 @@ JsonState g_Json = [] {
     return s;
 }();
 
-// Installs a replacer, reviver and raw switch for one built-in call.
+// Installs a replacer, reviver and raw switch for one built-in call. The
+// depth goes on counting: a replacer's own conversion runs on the same stack.
 class StateScope {
 public:
     StateScope() : m_saved(g_Json) {
         RValue_SetUndefined(&g_Json.replacer);
         RValue_SetUndefined(&g_Json.reviver);
         g_Json.rawStrings = false;
-        g_Json.depth = 0;
     }
     ~StateScope() {
         RValue_Free(&g_Json.replacer);
@@ -88,13 +96,13 @@ struct JsonPut {
 using JsonHold = std::unique_ptr<json_object, JsonPut>;
 
 // Marks an object as being converted (a second visit writes null) and counts
-// the nesting; a nesting the reader could not read back is an error.
+// the nesting; a nesting deep enough to endanger the stack is an error.
 class ContainerScope {
 public:
     explicit ContainerScope(const void* pointer) : m_pointer(pointer) {
-        if (g_Json.depth >= JSON_MAX_DEPTH) {
+        if (g_Json.depth >= JSON_WRITE_MAX_DEPTH) {
             const char* name = g_pCurrentBuiltin ? Function_GetName(g_pCurrentBuiltin) : "JSON";
-            RuntimeError_Printf("%s :: value nested deeper than %d levels", name, JSON_MAX_DEPTH);
+            RuntimeError_Printf("%s :: value nested deeper than %d levels", name, JSON_WRITE_MAX_DEPTH);
         }
         ++g_Json.depth;
         VisitedSet_Add(pointer);
@@ -657,24 +665,17 @@ std::string JSON_WriteText(const RValue* value, int flags) {
 
 namespace {
 
-// An int64 mark exactly as Int64Json writes it: 1 to 16 lower-case hex digits
-// without a leading zero, of a value the writer marks. Any other text is a
-// plain string, so what is written reads back as the same value and a string
-// that merely looks like a mark stays that string.
+// "@i64@<hex>$i64$", at least 11 characters: the int64 the hexadecimal after
+// the prefix gives as "%llx" reads it (space, a sign and "0x" allowed, either
+// case, leading zeros, up to the first character that is not a digit, too
+// many digits giving all ones); 0 when no digit follows the prefix.
 bool ReadInt64Mark(const char* text, int64_t* out) {
     const size_t length = std::strlen(text);
-    if (length < 11 || length > 26 || std::strncmp(text, "@i64@", 5) != 0 ||
-        std::strcmp(text + length - 5, "$i64$") != 0 || text[5] == '0')
+    if (length < 11 || std::strncmp(text, "@i64@", 5) != 0 || std::strcmp(text + length - 5, "$i64$") != 0)
         return false;
-    uint64_t bits = 0;
-    for (const char* p = text + 5; p < text + length - 5; ++p) {
-        const int digit = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
-        if (digit < 0) return false;
-        bits = bits << 4 | static_cast<uint64_t>(digit);
-    }
-    const auto value = static_cast<int64_t>(bits);
-    if (!Int64IsMarked(value)) return false;
-    *out = value;
+    // strtoull reads a base-16 field as "%llx" does and stops at the "$" of
+    // the suffix at the latest.
+    *out = static_cast<int64_t>(std::strtoull(text + 5, nullptr, 16));
     return true;
 }
 
@@ -711,6 +712,7 @@ void SetNumber(RValue* out, double d) {
 
 void ObjectToStruct(RValue* out, json_object* object) {
     RValue_NewStruct(out);
+    InitPlainStruct(out);
     CObjectBase::SetConstructorName(out->pObj, "___struct___");
     json_object_object_foreach(object, name, member) {
         RValue value;
@@ -950,7 +952,24 @@ bool RefValue_IsLive(int32_t type, int32_t index) {
     case REFTYPE_DS_QUEUE: return g_DSQueues.At(index) != nullptr;
     case REFTYPE_DS_STACK: return g_DSStacks.At(index) != nullptr;
     case REFTYPE_DS_PRIORITY: return g_DSPriorities.At(index) != nullptr;
-    default: return index >= 0;
+    default: break;
+    }
+    // Things kept in tables: an index inside the table's size.
+    auto inside = [index](int32_t size) { return index >= 0 && index < size; };
+    switch (type) {
+    case REFTYPE_INSTANCE: return inside(Instance_NextId);
+    case REFTYPE_PARTICLE_SYSTEM_INSTANCE: return inside(ParticleSystem_Count());
+    case REFTYPE_PARTICLE_TYPE: return inside(ParticleType_Count());
+    case REFTYPE_BUFFER: return inside(Buffer_TableSize);
+    case REFTYPE_VERTEX_BUFFER: return inside(VertexBuffer_TableSize);
+    case REFTYPE_VERTEX_FORMAT:
+        // A format's index is its id: the format bit over the count it took.
+        if (index >= 0x1000000 && index < 0x2000000) return (index & 0xFFFFFF) < VertexFormat_Count;
+        return inside(VertexFormat_Count);
+    case REFTYPE_SURFACE: return inside(Surface_NextId);
+    // Time sources are kept by index, not in a run of slots.
+    case REFTYPE_TIME_SOURCE: return TimeSource_Exists(index);
+    default: return true;
     }
 }
 

@@ -15,13 +15,18 @@ class CObjectBase;
 class CDS_Map;
 struct RValueArray;
 
-// Deepest nesting of arrays and objects a text may have; reading and writing
-// both keep to it, so every text written reads back.
+// Deepest nesting of arrays and objects a text read may have.
 constexpr int32_t JSON_MAX_DEPTH = 128;
+// Deepest nesting of containers written, counted over nested conversions (a
+// replacer's own json_stringify goes on counting). Only a guard for the
+// stack: a level of the writers takes up to about 1 KB of it in the
+// sanitizer build, so the deepest nesting takes about 1 MB of the main
+// thread's 8 MB, where every conversion runs.
+constexpr int32_t JSON_WRITE_MAX_DEPTH = 1000;
 
 // Value to JSON. A new json-c tree the caller releases (null for JSON null).
 // The current replacer, when callable, is called with (key, value) first.
-// Nesting beyond JSON_MAX_DEPTH is a runtime error naming the running
+// Nesting beyond JSON_WRITE_MAX_DEPTH is a runtime error naming the running
 // built-in; a container met again inside itself becomes null.
 json_object* JSON_FromValue(const char* key, const RValue* value);
 json_object* JSON_FromDsMap(CDS_Map* map);
@@ -57,7 +62,10 @@ void JSON_DsMapToText(int32_t mapIndex, char** text);
 int32_t JSON_TextToDsMap(const char* text, int32_t mapIndex);
 
 // Whether the reference (type id, index) designates something that exists
-// now: an asset with a name, a live data structure; true for types not checked.
+// now: an asset with a name, a live data structure, an index inside the
+// instance, particle-system, particle-type, buffer, vertex-buffer,
+// vertex-format or surface table, a time source in the index table; true for
+// types not checked.
 bool RefValue_IsLive(int32_t type, int32_t index);
 // The first asset with the name over every asset kind, its kind in *type; -1 when none.
 int32_t Asset_FindIndexByName(const char* name, int32_t* type);

@@ -146,6 +146,46 @@ TEST_F(HarnessEntitiesBarrage, ThePlayerScoresThemBlackAndFrozenOrGoneInHypeMode
     }
 }
 
+// A saw passed over, bounced off the top and passed over again in the same
+// flight is counted once: one mark, one entry at the landing, and one
+// OnScored, so it flies on with the velocity it had when scored.
+TEST_F(HarnessEntitiesBarrage, ASawPassedOverTwiceInOneFlightIsCountedOnce) {
+    game.PushState("TestEntitiesState", {1, -1});  // stepping from here on
+    UseTestInput(game);
+    game.Frames(5);
+    Set(game, player, "mIsHypeMode", Value::Bool(false));
+    Set(game, player, "y", Value(60.0));
+    Value saw = Saw(70, 120, 150, 0);
+    game.Frames(1);
+    ASSERT_EQ(MessagesOf(9).size(), 1u);
+    // At the top it bounces and loses its mark, above the still falling player.
+    Set(game, saw, "y", Value(5.0));
+    SetVec(game, saw, "mVel", 150, -50);
+    game.Frames(1);
+    ASSERT_EQ(VY(game, saw, "mVel"), 50);
+    ASSERT_FALSE(Is(saw, "mJumpedOver"));
+    ASSERT_TRUE(MessagesOf(15).empty());
+    // Under the player again.
+    Set(game, saw, "x", Value(Get(player, "x")));
+    Set(game, saw, "y", Value(Get(player, "y") + 60));
+    SetVec(game, saw, "mVel", 150, 0);
+    for (int i = 0; i < 120 && MessagesOf(15).empty(); ++i) game.Frames(1);
+    ASSERT_EQ(MessagesOf(15).size(), 1u);
+    EXPECT_EQ(MessagesOf(9).size(), 1u);
+    EXPECT_EQ(MessagesOf(15)[0].text, R"({"sawCount":1.0})");
+    ASSERT_EQ(MessagesOf(10).size(), 1u);
+    Value scored = game.Call("json_parse", {Value::String(MessagesOf(10)[0].text.c_str())});
+    EXPECT_EQ(game.Call("array_length", {game.Member(scored, "array")}).Real(), 1);
+    // Frozen, then on with the velocity it had when scored.
+    const double storedX = Get(saw, "mStoreVelX"), storedY = Get(saw, "mStoreVelY");
+    EXPECT_EQ(std::abs(storedX), 150);
+    EXPECT_EQ(VX(game, saw, "mVel"), 0);
+    game.Frames(5);  // 0.075 s of steps
+    EXPECT_EQ(VX(game, saw, "mVel"), storedX);
+    EXPECT_EQ(VY(game, saw, "mVel"), storedY);
+    EXPECT_EQ(Get(player, "mHealth"), 1);
+}
+
 TEST_F(HarnessEntitiesBarrage, TheBarrageModeDrawsTheFlashOverDangerousSawsOnly) {
     Value flashing = Saw(30, 100, 0, 0), settled = Saw(70, 100, 0, 0), harmless = Saw(110, 100, 0, 0);
     Set(game, flashing, "mFxElapsed", Value(0.0));

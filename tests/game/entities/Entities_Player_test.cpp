@@ -130,6 +130,25 @@ TEST_F(HarnessEntitiesPlayer, SawsPassedOverTurnGreenAndAreScoredAtTheLanding) {
     EXPECT_EQ(Get(player, "mFlashElapsed"), 0);
 }
 
+// A marked saw that goes back to its pool before the landing (it left
+// through the top) and is handed out again is a new saw: the landing neither
+// counts nor removes it.
+TEST_F(HarnessEntitiesPlayer, ASawHandedOutAgainBeforeTheLandingIsNotScored) {
+    Set(game, player, "y", Value(60.0));
+    Value saw = Saw(70, 120, 150, 0);
+    game.Frames(1);
+    ASSERT_EQ(MessagesOf(9).size(), 1u);
+    game.Call("instance_deactivate_object", {saw});
+    Value again = Saw(150, 100, 0, 0);  // away from the falling player
+    ASSERT_TRUE(again == saw);  // the same instance out of the pool
+    for (int i = 0; i < 120 && MessagesOf(15).empty(); ++i) game.Frames(1);
+    ASSERT_EQ(MessagesOf(15).size(), 1u);
+    EXPECT_EQ(MessagesOf(15)[0].text, R"({"sawCount":0.0})");
+    EXPECT_TRUE(MessagesOf(10).empty());
+    EXPECT_TRUE(static_cast<bool>(game.Call("instance_exists", {again})));
+    EXPECT_EQ(MessagesOf(9).size(), 1u);
+}
+
 TEST_F(HarnessEntitiesPlayer, TheSteadyStateAllocatesNothing) {
     // Three blocks bouncing between the side walls above the standing player.
     std::vector<Value> blocks;

@@ -3,12 +3,20 @@
 // secure map files that travel as JSON.
 #include "Function/Function_File.h"
 
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_MainConvert.h"
+#include "Code/VM_ExecCompiled.h"
 #include "Code/Code_Variable.h"
 #include "Base/Debug_Console.h"
+#include "Function/Function_MiscVariable.h"
+#include "Graphics/Graphics_Surface.h"
 #include "IO/IO_DeviceIdentifier.h"
+#include "Instance/Instance_Main.h"
 #include "Instance/ScriptObject.h"
+#include "Particle/ParticleSystem.h"
 #include "Runner/Runner_Form.h"
+#include "Sequence/Sequence_Struct.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Json.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
@@ -19,6 +27,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace dstest;
@@ -200,41 +209,134 @@ TEST_F(JsonTest, TextsAreReadWithTheirMarksUnlessRaw) {
     EXPECT_EQ(ErrorOf("json_stringify"), "json_stringify expects a parameter");
 }
 
-TEST_F(JsonTest, AnInt64MarkIsReadOnlyInTheFormTheWriterGivesIt) {
+// A reference reads back only while it names something: a live data
+// structure, or an index inside its table; types without a table to look in
+// are taken as they are.
+TEST_F(JsonTest, ReferencesReadBackOnlyInsideTheirTables) {
+    Buffer_InitFunctions();
+    const int32_t buffer = Buffer_Create(16, 1, 1);
+    ASSERT_GE(buffer, 0);
+    ASSERT_GT(Buffer_TableSize, buffer);
+    const struct {
+        const char* type;
+        int32_t size;  // the table's size: indices below it are live
+    } tables[] = {
+        {"buffer", Buffer_TableSize},
+        {"vertex_buffer", VertexBuffer_TableSize},
+        {"vertex_format", VertexFormat_Count},
+        {"surface", Surface_NextId},
+        {"instance", Instance_NextId},
+        {"particle_system_instance", ParticleSystem_Count()},
+        {"particle_type", ParticleType_Count()},
+    };
+    auto parse = [&](const char* type, int64_t index) {
+        const std::string text = "\"@ref " + std::string(type) + "(" + std::to_string(index) + ")\"";
+        return Parse(text.c_str());
+    };
+    for (const auto& table : tables) {
+        EXPECT_EQ(parse(table.type, table.size).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << table.type;
+        EXPECT_EQ(parse(table.type, -1).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << table.type;
+        if (table.size == 0) continue;
+        Result live = parse(table.type, table.size - 1);
+        ASSERT_EQ(live.Kind(), static_cast<uint32_t>(KIND_REF)) << table.type;
+        EXPECT_EQ(live.v.v32, table.size - 1) << table.type;
+    }
+    // A format's id carries the format bit.
+    EXPECT_EQ(parse("vertex_format", 0x1000000 + VertexFormat_Count).Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(parse("time_source", 99999).Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(parse("buffer", 99).Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+
+    Result named = parse("buffer", buffer);
+    ASSERT_EQ(named.Kind(), static_cast<uint32_t>(KIND_REF));
+    Result exists = Call("buffer_exists", {Copy(named.v)});
+    EXPECT_TRUE(RValue_ToBool(&exists.v));
+    for (const char* unchecked : {"particle_emitter", "layer", "dbgref"}) {
+        Result taken = parse(unchecked, -4);
+        ASSERT_EQ(taken.Kind(), static_cast<uint32_t>(KIND_REF)) << unchecked;
+        EXPECT_EQ(taken.v.v32, -4) << unchecked;
+    }
+    Buffer_Delete(buffer);
+}
+
+// A struct read from JSON is a plain struct like those of every other
+// built-in: the shared struct prototype above it, and the class name
+// "___struct___".
+TEST_F(JsonTest, ParsedStructsHaveTheSharedStructPrototype) {
+    RValue plain;
+    RValue_SetUndefined(&plain);
+    RValue_NewStruct(&plain);
+    InitPlainStruct(&plain);
+    CObjectBase* shared = plain.pObj->m_prototype;
+    ASSERT_NE(shared, nullptr);
+    RValue_Free(&plain);
+    Result value = Parse("{\"a\": {\"b\": 1}}");
+    ASSERT_EQ(value.Kind(), static_cast<uint32_t>(KIND_OBJECT));
+    const RValue* inner = value.v.pObj->FindVariable("a");
+    ASSERT_TRUE(inner && KindOf(*inner) == static_cast<uint32_t>(KIND_OBJECT));
+    for (CObjectBase* object : {value.v.pObj, inner->pObj}) {
+        EXPECT_EQ(object->m_prototype, shared);
+        EXPECT_STREQ(object->m_class, "___struct___");
+        EXPECT_NE(object->m_getOwnProperty, nullptr);
+    }
+    Result statics;
+    RValue argument = Copy(value.v);
+    F_StaticGet(statics.v, nullptr, nullptr, 1, &argument);
+    RValue_Free(&argument);
+    ASSERT_EQ(statics.Kind(), static_cast<uint32_t>(KIND_OBJECT));
+    EXPECT_EQ(statics.v.pObj, shared);
+    EXPECT_STREQ(statics.v.pObj->m_class, "___struct___");
+    // Written back, the prototype's method is left out.
+    EXPECT_EQ(Stringify(Copy(value.v)), "{\"a\":{\"b\":1.0}}");
+}
+
+// "@i64@...$i64$" of at least 11 characters is read as "%llx" reads the
+// text after the prefix; what the writer marks reads back unchanged.
+TEST_F(JsonTest, AnInt64MarkIsReadAsHexadecimalTextIs) {
     struct Row {
         const char* text;
-        int64_t marked;  // 0: the text stays a string
+        bool marked;      // false: the text stays a string
+        int64_t value;
+        const char* back;  // how a map holding it writes it (null: the text itself)
     };
     const Row rows[] = {
-        {"@i64@20000000000001$i64$", (int64_t{1} << 53) + 1},
-        {"@i64@8000000000000001$i64$", INT64_MIN + 1},
-        {"@i64@7fffffffffffffff$i64$", INT64_MAX},
-        {"@i64@20$i64$", 0},                     // a value written as a JSON integer
-        {"@i64@20000000000000$i64$", 0},         // 2^53: written as a double
-        {"@i64@020000000000001$i64$", 0},        // a leading zero
-        {"@i64@10000000000000001$i64$", 0},      // 17 digits
-        {"@i64@2000000000000A1$i64$", 0},        // an upper-case digit
-        {"@i64@20path000001$i64$", 0},           // digits, then something else
-        {"@i64@ 20000000000001$i64$", 0},
-        {"@i64@-20000000000001$i64$", 0},
+        {"@i64@20000000000001$i64$", true, (int64_t{1} << 53) + 1, nullptr},
+        {"@i64@8000000000000001$i64$", true, INT64_MIN + 1, nullptr},
+        {"@i64@7fffffffffffffff$i64$", true, INT64_MAX, nullptr},
+        {"@i64@1$i64$", true, 1, "1"},                                 // the shortest
+        {"@i64@20$i64$", true, 0x20, "32"},
+        {"@i64@ABC$i64$", true, 0xABC, "2748"},                        // upper case
+        {"@i64@00000000000000ff$i64$", true, 255, "255"},              // leading zeros
+        {"@i64@00000000000000000000ff$i64$", true, 255, "255"},        // longer than the writer writes
+        {"@i64@20000000000000$i64$", true, int64_t{1} << 53, "9007199254740992.0"},
+        {"@i64@2000000000000A1$i64$", true, 0x2000000000000A1, "\"@i64@2000000000000a1$i64$\""},
+        {"@i64@20path000001$i64$", true, 0x20, "32"},                 // up to the first non-digit
+        {"@i64@ 20000000000001$i64$", true, (int64_t{1} << 53) + 1, "\"@i64@20000000000001$i64$\""},
+        {"@i64@-20000000000001$i64$", true, -((int64_t{1} << 53) + 1), "\"@i64@ffdfffffffffffff$i64$\""},
+        {"@i64@0x1F$i64$", true, 0x1F, "31"},
+        {"@i64@10000000000000001$i64$", true, -1, "-1"},              // too many digits: all ones
+        {"@i64@zz$i64$", true, 0, "0"},                               // no digit
+        {"@i64@$i64$", false, 0, nullptr},                            // 10 characters
+        {"@i64@20000", false, 0, nullptr},
+        {"@i64@1$i64", false, 0, nullptr},
+        {"@I64@1$i64$", false, 0, nullptr},
     };
     for (const Row& row : rows) {
         const std::string quoted = std::string("\"") + row.text + "\"";
         Result value = Parse(quoted.c_str());
-        if (row.marked != 0) {
+        if (row.marked) {
             EXPECT_EQ(value.Kind(), static_cast<uint32_t>(KIND_INT64)) << row.text;
-            EXPECT_EQ(value.v.v64, row.marked) << row.text;
+            EXPECT_EQ(value.v.v64, row.value) << row.text;
         } else {
             ASSERT_EQ(value.Kind(), static_cast<uint32_t>(KIND_STRING)) << row.text;
             EXPECT_STREQ(value.Text(), row.text);
         }
-        // Through a map the same: and what is written reads back unchanged.
+        // Through a map the same, written back in the writer's form.
         const std::string object = "{\"k\": " + quoted + "}";
         const int32_t map = JSON_TextToDsMap(object.c_str(), -1);
         ASSERT_GE(map, 0) << row.text;
         char* written = nullptr;
         JSON_DsMapToText(map, &written);
-        EXPECT_EQ(std::string(written), "{ \"k\": " + quoted + " }") << row.text;
+        EXPECT_EQ(std::string(written), "{ \"k\": " + (row.back ? std::string(row.back) : quoted) + " }") << row.text;
         MemoryManager::Free(written);
         Call("ds_map_destroy", {N(map)});
     }
@@ -243,7 +345,7 @@ TEST_F(JsonTest, AnInt64MarkIsReadOnlyInTheFormTheWriterGivesIt) {
 TEST_F(JsonTest, AMapWrittenReadsBackAsTheSameValues) {
     // Strings that look like marks beside numbers, nested maps and lists.
     const char* texts[] = {
-        "{\"b\": [1, 2.5, \"@i28@2u0\\nde0d\", \"@i64@20path000001$i64$\", \"@\", \"@i29@2000x\", null, true],"
+        "{\"b\": [1, 2.5, \"@i28@2u0\\nde0d\", \"@i64@20path000001$i64\", \"@\", \"@i29@2000x\", null, true],"
         " \"\": {}}",
         "{\"n\": \"@@nan$$\", \"i\": [\"@@-infinity$$\", \"@i64@20000000000001$i64$\"], \"x\": 3000000000}",
     };
@@ -343,19 +445,62 @@ TEST_F(JsonTest, StructPropertiesAreWrittenAsTheirGettersAnswer) {
     }
 }
 
+namespace {
+
+// An array holding the value `times` times over (the value is moved in).
+RValue Wrapped(RValue value, int times) {
+    for (int i = 0; i < times; ++i) {
+        RValue outer;
+        RValue_SetUndefined(&outer);
+        RValue* cell = RValue_PrepareArrayWrite(&outer, 0);
+        RValue_Free(cell);
+        *cell = value;
+        value = outer;
+    }
+    return value;
+}
+
+int g_NestedDepth = 0;
+std::string g_NestedError;
+
+// Once, at the first number it is given: json_stringify of an array nested
+// g_NestedDepth deep, from inside the running conversion; its error (or "")
+// is kept.
+void NestedStringify(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_Copy(&result, &args[1]);
+    if (g_NestedDepth == 0 || KindOf(args[1]) != KIND_NUMBER) return;
+    DsTest::Run("json_stringify", {Wrapped(U(), std::exchange(g_NestedDepth, 0))}, &g_NestedError);
+}
+
+}  // namespace
+
 TEST_F(JsonTest, NestingIsBoundedOnBothSides) {
-    // 128 levels read and write back; 129 are refused by the reader and the writer.
+    // The reader takes 128 levels and refuses 129.
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     Result deep = Parse(nested(JSON_MAX_DEPTH).c_str());
-    EXPECT_EQ(Stringify(Copy(deep.v)).size(), static_cast<size_t>(2 * JSON_MAX_DEPTH));
+    EXPECT_EQ(Stringify(Copy(deep.v)), nested(JSON_MAX_DEPTH));
     EXPECT_EQ(ErrorOf("json_parse", {S(nested(JSON_MAX_DEPTH + 1).c_str())}).rfind("JSON parse error : ", 0), 0u);
-    RValue outer;
-    RValue_SetUndefined(&outer);
-    RValue_PrepareArrayWrite(&outer, 0);
-    RValue* cell = RValue_PrepareArrayWrite(&outer, 0);
-    RValue_Free(cell);
-    RValue_Copy(cell, &deep.v);
-    EXPECT_EQ(ErrorOf("json_stringify", {outer}), "json_stringify :: value nested deeper than 128 levels");
+    // The writers take deeper values, up to the stack's guard.
+    EXPECT_EQ(Stringify(Wrapped(Copy(deep.v), 200 - JSON_MAX_DEPTH)), nested(200));
+    RValue limit = Wrapped(Copy(deep.v), JSON_WRITE_MAX_DEPTH - JSON_MAX_DEPTH);
+    EXPECT_EQ(Stringify(Copy(limit)), nested(JSON_WRITE_MAX_DEPTH));
+    json_object* tree = JSON_FromValue(nullptr, &limit);
+    EXPECT_EQ(std::string(json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN)), nested(JSON_WRITE_MAX_DEPTH));
+    json_object_put(tree);
+    EXPECT_EQ(ErrorOf("json_stringify", {Wrapped(limit, 1)}),
+              "json_stringify :: value nested deeper than " + std::to_string(JSON_WRITE_MAX_DEPTH) + " levels");
+    // A replacer's own conversion counts on from where the outer one is.
+    struct Row {
+        int outer, inner;
+        bool refused;
+    } rows[] = {{1, JSON_WRITE_MAX_DEPTH - 1, false}, {1, JSON_WRITE_MAX_DEPTH, true},
+                {400, 600, false}, {600, 600, true}};
+    for (const Row& row : rows) {
+        g_NestedDepth = row.inner;
+        g_NestedError = "not called";
+        Text("json_stringify", {Wrapped(N(1), row.outer), B(false), Function(NestedStringify)});
+        EXPECT_EQ(g_NestedError.empty(), !row.refused) << row.outer << " " << row.inner << ": " << g_NestedError;
+    }
 }
 
 TEST_F(JsonTest, DecodeMakesMarkedMapsAndListsAndEncodeWritesThemBack) {
