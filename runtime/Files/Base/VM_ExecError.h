@@ -42,6 +42,22 @@ void RuntimeError_ClearOffThreadFlag();
 extern uint8_t g_SilentErrors;
 // Evaluation-failed flag: set by every error reported while errors are silent.
 extern uint8_t g_EvaluationFailed;
+// Errors silenced for a scope: the switch is set and the flag cleared, and
+// both are put back as they were when the scope ends.
+struct SilencedErrors {
+    uint8_t silent = g_SilentErrors;
+    uint8_t failed = g_EvaluationFailed;
+    SilencedErrors() {
+        g_SilentErrors = 1;
+        g_EvaluationFailed = 0;
+    }
+    ~SilencedErrors() {
+        g_SilentErrors = silent;
+        g_EvaluationFailed = failed;
+    }
+    SilencedErrors(const SilencedErrors&) = delete;
+    SilencedErrors& operator=(const SilencedErrors&) = delete;
+};
 // The text of the last error shown (read by error_last), or null.
 extern RefString* g_LastErrorText;
 extern bool g_ErrorOccurred;

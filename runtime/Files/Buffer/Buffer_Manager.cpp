@@ -445,16 +445,7 @@ IBuffer* QuietBuffer(int argc, RValue* args) {
         default:
             return nullptr;
     }
-    struct Restore {
-        uint8_t silent = g_SilentErrors;
-        uint8_t failed = g_EvaluationFailed;
-        ~Restore() {
-            g_SilentErrors = silent;
-            g_EvaluationFailed = failed;
-        }
-    } restore;
-    g_SilentErrors = 1;
-    g_EvaluationFailed = 0;
+    const SilencedErrors silenced;
     const int32_t index = QBGetRefValue(argc, args, 0, REFTYPE_BUFFER, 1);
     return g_EvaluationFailed != 0 ? nullptr : Buffer_Get(index);
 }

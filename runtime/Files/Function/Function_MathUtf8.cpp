@@ -31,15 +31,7 @@ inline void KindWordIs(RValue& result, int argc, const RValue* args, uint32_t ki
 // evaluation-failed flag are put back afterwards, so a value that does not
 // convert reads as 0 and leaves no trace.
 double QuietReal(int argc, RValue* args) {
-    struct Restore {
-        uint8_t silent = g_SilentErrors;
-        uint8_t failed = g_EvaluationFailed;
-        ~Restore() {
-            g_SilentErrors = silent;
-            g_EvaluationFailed = failed;
-        }
-    } restore;
-    g_SilentErrors = 1;
+    const SilencedErrors silenced;
     return QBGetReal(argc, args, 0);
 }
 

@@ -187,7 +187,7 @@ TEST_F(BufferObject, AWrapWriteEndingAtTheEndReturnsToZero) {
         EXPECT_EQ(b.m_Position, c.position) << c.size << " " << c.at;
         EXPECT_EQ(b.m_AlignmentBase, c.base) << c.size << " " << c.at;
         EXPECT_EQ(b.m_UsedSize, c.used) << c.size << " " << c.at;
-        if (c.text == nullptr) EXPECT_EQ(Bytes(b, c.at, 4), "\x01\x02\x03\x04");
+        if (c.text == nullptr) { EXPECT_EQ(Bytes(b, c.at, 4), "\x01\x02\x03\x04"); }
     }
 }
 
