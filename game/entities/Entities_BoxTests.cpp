@@ -110,8 +110,9 @@ ZK_SCRIPT(discrete_aabb) {
     const zk::Value bTop = Edge(fn, b, var::GetTop), bBottom = Edge(fn, b, var::GetBottom);
     if (aRight < bLeft || aLeft > bRight || aBottom < bTop || aTop > bBottom) return fn.ret(zk::Value::Bool(false));
     fn.line(4);
-    const bool aFirstX = aLeft < bLeft;
-    const bool aFirstY = aTop < bTop;
+    // firstX == a holds also when b is a itself.
+    const bool aFirstX = aLeft < bLeft || b == a;
+    const bool aFirstY = aTop < bTop || b == a;
     fn.line(6);
     const zk::Value overlapX = aFirstX ? aRight - bLeft : bRight - aLeft;
     const zk::Value overlapY = aFirstY ? aBottom - bTop : bBottom - aTop;

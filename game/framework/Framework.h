@@ -65,16 +65,13 @@ zk::Value Dt();
 inline bool Unset(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
 
 namespace input {
-// A press made while a transition is the updated screen is kept for the
-// first screen updated after it: the state manager brackets each update with
-// Begin/EndStateUpdate and has a transition's update hold the step's presses.
-void BeginStateUpdate();
-void HoldPresses(const zk::Call& fn);
-void EndStateUpdate();
 // A click in a desktop window on what stands for a logical button (a list's
 // entry for "select", an arrow for "left" or "right"): the button answers
-// pressed for the rest of the state update the click was made in.
+// pressed for the rest of the state update the click was made in, and in the
+// next one when no check answered it. The state manager ends each of its
+// updates with EndStateUpdate.
 void ClickPress(const char* button);
+void EndStateUpdate();
 }  // namespace input
 
 namespace framework {

@@ -174,14 +174,8 @@ ZK_METHOD(GameStateManager, PopState) {
 // };
 // A state that removes states below itself, or several at once, leaves the
 // index past the list's end: the walk stops there.
-// A transition on top holds the step's presses for the screen it uncovers
-// (input::HoldPresses).
+// The update ends the carry of the clicks made in it (input::EndStateUpdate).
 ZK_METHOD(GameStateManager, Update) {
-    input::BeginStateUpdate();
-    if (Size(fn) > 0) {
-        const zk::Value name = zk::On(StateAt(fn, Size(fn) - 1))[var::mName];
-        if (name == ZK_STR("TransitOutState") || name == ZK_STR("TransitInState")) input::HoldPresses(fn);
-    }
     fn.line(2);
     zk::Value i = Size(fn) - 1;
     fn.line(3);

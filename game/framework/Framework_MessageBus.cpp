@@ -19,6 +19,10 @@ ZK_VARIABLE(Subscribe)
 ZK_VARIABLE(Unsubscribe)
 ZK_VARIABLE(Destroy)
 ZK_VARIABLE(Update)
+ZK_VARIABLE(Message)
+ZK_VARIABLE(MessageBus)
+ZK_VARIABLE(trigger_event)
+ZK_VARIABLE(message_bus_subscribe)
 ZK_FUNCTION(ds_queue_create)
 ZK_FUNCTION(ds_queue_enqueue)
 ZK_FUNCTION(ds_queue_dequeue)
@@ -177,6 +181,13 @@ ZK_CONSTRUCTOR(MessageBus) {
     fn.self[var::mSubscribers] = fn.call(fun::ds_map_create);
 }
 
+// The unit's global code: Message = (the constructor); MessageBus = (the constructor);
+ZK_GLOBAL_SCRIPT(MessageBus) {
+    fn.line(1);
+    zk::global[var::Message] = zk::MakeMethod(zkc_Script_Message);
+    zk::global[var::MessageBus] = zk::MakeMethod(zkc_Script_MessageBus);
+}
+
 // ---- The game's bus
 
 // function trigger_event(evt, parameters) {
@@ -188,6 +199,11 @@ ZK_SCRIPT(trigger_event) {
     zk::Value bus = zk::On(obj::o_GameManager.AsValue())[var::mMessageBus];
     fn.callOn(bus, var::Notify, fn.arg(0), fn.arg(1));
 }
+// The unit's global code: trigger_event = (the script);
+ZK_GLOBAL_SCRIPT(trigger_event) {
+    fn.line(1);
+    zk::global[var::trigger_event] = zk::MakeMethod(zkc_Script_trigger_event);
+}
 
 void Post(const zk::Call& fn, GameEvent event, const zk::Value& parameters) {
     fn.call(zkc_Script_trigger_event, zk::Event(event), parameters);
@@ -197,4 +213,9 @@ void Post(const zk::Call& fn, GameEvent event, const zk::Value& parameters) {
 ZK_SCRIPT(message_bus_subscribe) {
     fn.line(1);
     fn.call(fun::ds_list_add, zk::On(obj::o_GameManager.AsValue())[var::mListeners], fn.arg(0));
+}
+// The unit's global code: message_bus_subscribe = (the script);
+ZK_GLOBAL_SCRIPT(message_bus_subscribe) {
+    fn.line(1);
+    zk::global[var::message_bus_subscribe] = zk::MakeMethod(zkc_Script_message_bus_subscribe);
 }

@@ -7,6 +7,7 @@
 //   ---- Texts
 //   ---- Positions and sprites
 //   ---- The uncalled group
+//   ---- The units' global code
 #include "framework/Framework.h"
 
 ZK_VARIABLE(dt)
@@ -53,6 +54,27 @@ ZK_FUNCTION(lengthdir_x)
 ZK_FUNCTION(lengthdir_y)
 ZK_FUNCTION(dot_product)
 ZK_FUNCTION(math_get_epsilon)
+ZK_VARIABLE(map_range)
+ZK_VARIABLE(is_between)
+ZK_VARIABLE(point_distance_sq)
+ZK_VARIABLE(posterize)
+ZK_VARIABLE(zk_color)
+ZK_VARIABLE(get_normalized_color_from_hex)
+ZK_VARIABLE(interpolate_cubic)
+ZK_VARIABLE(quicksort_array)
+ZK_VARIABLE(partition)
+ZK_VARIABLE(string_split_list)
+ZK_VARIABLE(to_string_array)
+ZK_VARIABLE(to_room_space)
+ZK_VARIABLE(sprite_save_w)
+ZK_VARIABLE(destroy_instance)
+ZK_VARIABLE(interpolate)
+ZK_VARIABLE(point_in_dir)
+ZK_VARIABLE(rotate_to)
+ZK_VARIABLE(move_to)
+ZK_VARIABLE(pan_to)
+ZK_VARIABLE(get_surrounding_instances)
+ZK_VARIABLE(tween_dir_vec)
 
 // ---- Numbers and colours
 
@@ -366,14 +388,15 @@ ZK_SCRIPT(pan_to) {
 }
 
 // function get_surrounding_instances(inst, target, radius, list) {
-//     with (target) if (id != inst.id && point_distance_sq(x, y, inst.x, inst.y) < radius * radius) ds_list_add(list, id);
+//     with (target) if (id != inst && point_distance_sq(x, y, inst.x, inst.y) < radius * radius) ds_list_add(list, id);
 // }
+// Each id is compared with inst itself: an object index as inst skips no one.
 ZK_SCRIPT(get_surrounding_instances) {
     const zk::Value& inst = fn.arg(0);
     zk::Value r2 = fn.arg(2) * fn.arg(2);
     for (zk::Self other : zk::With(fn, fn.arg(1))) {
         zk::Value otherId = other[var::id];
-        if (otherId == zk::On(inst)[var::id].Get()) continue;
+        if (otherId == inst) continue;
         zk::Value d = fn.call(zkc_Script_point_distance_sq, other[var::x], other[var::y], zk::On(inst)[var::x].Get(),
                               zk::On(inst)[var::y].Get());
         if (d < r2) fn.call(fun::ds_list_add, fn.arg(3), otherId);
@@ -391,4 +414,91 @@ ZK_SCRIPT(tween_dir_vec) {
     fn.callOn(d, var::Scale, rate);
     fn.callOn(fn.arg(0), var::Set, zk::On(fn.arg(0))[var::x].Get() + zk::On(d)[var::x].Get(),
               zk::On(fn.arg(0))[var::y].Get() + zk::On(d)[var::y].Get());
+}
+
+// ---- The units' global code
+//
+// Each unit binds its scripts to globals of their names, as method values:
+// map_range = (the script); ... quicksort_list binds quicksort_array and
+// partition, to_world_space binds to_room_space.
+ZK_GLOBAL_SCRIPT(map_range) {
+    fn.line(1);
+    zk::global[var::map_range] = zk::MakeMethod(zkc_Script_map_range);
+}
+ZK_GLOBAL_SCRIPT(is_between) {
+    fn.line(1);
+    zk::global[var::is_between] = zk::MakeMethod(zkc_Script_is_between);
+}
+ZK_GLOBAL_SCRIPT(point_distance_sq) {
+    fn.line(1);
+    zk::global[var::point_distance_sq] = zk::MakeMethod(zkc_Script_point_distance_sq);
+}
+ZK_GLOBAL_SCRIPT(posterize) {
+    fn.line(1);
+    zk::global[var::posterize] = zk::MakeMethod(zkc_Script_posterize);
+}
+ZK_GLOBAL_SCRIPT(zk_color) {
+    fn.line(1);
+    zk::global[var::zk_color] = zk::MakeMethod(zkc_Script_zk_color);
+}
+ZK_GLOBAL_SCRIPT(get_normalized_color_from_hex) {
+    fn.line(1);
+    zk::global[var::get_normalized_color_from_hex] = zk::MakeMethod(zkc_Script_get_normalized_color_from_hex);
+}
+ZK_GLOBAL_SCRIPT(interpolate_cubic) {
+    fn.line(1);
+    zk::global[var::interpolate_cubic] = zk::MakeMethod(zkc_Script_interpolate_cubic);
+}
+ZK_GLOBAL_SCRIPT(quicksort_list) {
+    fn.line(1);
+    zk::global[var::quicksort_array] = zk::MakeMethod(zkc_Script_quicksort_array);
+    zk::global[var::partition] = zk::MakeMethod(zkc_Script_partition);
+}
+ZK_GLOBAL_SCRIPT(string_split_list) {
+    fn.line(1);
+    zk::global[var::string_split_list] = zk::MakeMethod(zkc_Script_string_split_list);
+}
+ZK_GLOBAL_SCRIPT(to_string_array) {
+    fn.line(1);
+    zk::global[var::to_string_array] = zk::MakeMethod(zkc_Script_to_string_array);
+}
+ZK_GLOBAL_SCRIPT(to_world_space) {
+    fn.line(1);
+    zk::global[var::to_room_space] = zk::MakeMethod(zkc_Script_to_room_space);
+}
+ZK_GLOBAL_SCRIPT(sprite_save_w) {
+    fn.line(1);
+    zk::global[var::sprite_save_w] = zk::MakeMethod(zkc_Script_sprite_save_w);
+}
+ZK_GLOBAL_SCRIPT(destroy_instance) {
+    fn.line(1);
+    zk::global[var::destroy_instance] = zk::MakeMethod(zkc_Script_destroy_instance);
+}
+ZK_GLOBAL_SCRIPT(interpolate) {
+    fn.line(1);
+    zk::global[var::interpolate] = zk::MakeMethod(zkc_Script_interpolate);
+}
+ZK_GLOBAL_SCRIPT(point_in_dir) {
+    fn.line(1);
+    zk::global[var::point_in_dir] = zk::MakeMethod(zkc_Script_point_in_dir);
+}
+ZK_GLOBAL_SCRIPT(rotate_to) {
+    fn.line(1);
+    zk::global[var::rotate_to] = zk::MakeMethod(zkc_Script_rotate_to);
+}
+ZK_GLOBAL_SCRIPT(move_to) {
+    fn.line(1);
+    zk::global[var::move_to] = zk::MakeMethod(zkc_Script_move_to);
+}
+ZK_GLOBAL_SCRIPT(pan_to) {
+    fn.line(1);
+    zk::global[var::pan_to] = zk::MakeMethod(zkc_Script_pan_to);
+}
+ZK_GLOBAL_SCRIPT(get_surrounding_instances) {
+    fn.line(1);
+    zk::global[var::get_surrounding_instances] = zk::MakeMethod(zkc_Script_get_surrounding_instances);
+}
+ZK_GLOBAL_SCRIPT(tween_dir_vec) {
+    fn.line(1);
+    zk::global[var::tween_dir_vec] = zk::MakeMethod(zkc_Script_tween_dir_vec);
 }

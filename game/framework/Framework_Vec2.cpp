@@ -14,6 +14,12 @@ ZK_VARIABLE(NormalizeCopy)
 ZK_VARIABLE(Add)
 ZK_VARIABLE(IsZero)
 ZK_VARIABLE(Get)
+ZK_VARIABLE(get_vec2)
+ZK_VARIABLE(vec2_dot)
+ZK_VARIABLE(vec2_subtract)
+ZK_VARIABLE(vec2_add)
+ZK_VARIABLE(vec2_divide)
+ZK_VARIABLE(vec2_scale)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(sqrt)
@@ -142,8 +148,18 @@ ZK_SCRIPT(get_vec2) {
     fn.ret(v);
 }
 
+// The unit's global code: the functions under their global names, then
+// the pool.
+// get_vec2 = (the function); vec2_dot = ...; vec2_scale = (the function);
 // Vec2EventPool = make_struct_pool(Vec2, 1000);
 ZK_GLOBAL_SCRIPT(Vec2) {
     fn.line(1);
+    zk::global[var::get_vec2] = zk::MakeMethod(zkc_Script_get_vec2);
+    zk::global[var::vec2_dot] = zk::MakeMethod(zkc_Script_vec2_dot);
+    zk::global[var::vec2_subtract] = zk::MakeMethod(zkc_Script_vec2_subtract);
+    zk::global[var::vec2_add] = zk::MakeMethod(zkc_Script_vec2_add);
+    zk::global[var::vec2_divide] = zk::MakeMethod(zkc_Script_vec2_divide);
+    zk::global[var::vec2_scale] = zk::MakeMethod(zkc_Script_vec2_scale);
+    fn.line(2);
     zk::global[var::Vec2EventPool] = fn.call(zkc_Script_make_struct_pool, zk::FunctionRef(zkc_Script_Vec2_code), 1000.0);
 }

@@ -19,6 +19,7 @@ ZK_VARIABLE(rightButton)
 ZK_VARIABLE(jumpButton)
 ZK_VARIABLE(leftRepeatPress)
 ZK_VARIABLE(rightRepeatPress)
+ZK_VARIABLE(set_up_input_desktop)
 ZK_VARIABLE(isDown)
 ZK_VARIABLE(isPressed)
 ZK_VARIABLE(isReleased)
@@ -327,4 +328,10 @@ ZK_SCRIPT(set_up_input_desktop) {
     Value binding = zk::New(fn, zkc_Script_ButtonObject_code, fn.method(kChecks[any][0]), fn.method(kChecks[any][1]),
                             fn.method(kChecks[any][2]));
     fn.callOn(Manager(), var::DefineButton, Value::String(kDesktop[any].name), binding);
+}
+
+// The unit's global code: set_up_input_desktop = (the function);
+ZK_GLOBAL_SCRIPT(set_up_input_desktop) {
+    fn.line(1);
+    zk::global[var::set_up_input_desktop] = zk::MakeMethod(zkc_Script_set_up_input_desktop);
 }

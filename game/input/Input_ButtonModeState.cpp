@@ -67,7 +67,7 @@ using zk::Value;
 namespace {
 constexpr double kListWidth = 160;
 constexpr double kListHeight = 80;
-constexpr double kListRise = -70;  // the list's offset from the view's centre
+constexpr int64_t kListRise = -70;  // the list's offset from the view's centre
 constexpr int64_t kCentred = 1;
 constexpr int64_t kButtonUp = 0;
 
@@ -292,7 +292,7 @@ ZK_CONSTRUCTOR(ButtonModeState) {
     Value options = zk::New(fn, zkc_Script_SelectableOptionsContainer_code, kListWidth, kListHeight);
     fn.self[var::mOptions] = options;
     fn.line(4);
-    zk::On(options)[var::offset] = widgets::Array({zk::At(zk::On(options)[var::offset].Get(), 0), kListRise});
+    zk::On(options)[var::offset][1] = zk::Int64(kListRise);
     zk::On(options)[var::hAnchor] = zk::Int64(kCentred);
     zk::On(options)[var::vAnchor] = zk::Int64(kCentred);
     fn.line(5);

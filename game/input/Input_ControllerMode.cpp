@@ -12,6 +12,11 @@ ZK_VARIABLE(display)
 ZK_VARIABLE(backboneControllerScreenDisplay)
 ZK_VARIABLE(mTateMode)
 ZK_VARIABLE(IsMFiControllerAttached)
+ZK_VARIABLE(is_mfi_supported_platform)
+ZK_VARIABLE(should_switch_to_mfi_controller_mode)
+ZK_VARIABLE(should_undo_mfi_controller_mode)
+ZK_VARIABLE(is_rendering_in_mfi_controller_mode)
+ZK_VARIABLE(get_mfi_controller_screen_display_mode)
 
 ZK_DECLARE_SCRIPT(is_ipad);
 
@@ -62,4 +67,14 @@ ZK_SCRIPT(is_rendering_in_mfi_controller_mode) {
 ZK_SCRIPT(get_mfi_controller_screen_display_mode) {
     fn.line(1);
     fn.ret(zk::On(Save())[var::backboneControllerScreenDisplay]);
+}
+
+// The unit's global code: each of the five under its global name.
+ZK_GLOBAL_SCRIPT(mfi_controller_mode) {
+    fn.line(1);
+    zk::global[var::is_mfi_supported_platform] = zk::MakeMethod(zkc_Script_is_mfi_supported_platform);
+    zk::global[var::should_switch_to_mfi_controller_mode] = zk::MakeMethod(zkc_Script_should_switch_to_mfi_controller_mode);
+    zk::global[var::should_undo_mfi_controller_mode] = zk::MakeMethod(zkc_Script_should_undo_mfi_controller_mode);
+    zk::global[var::is_rendering_in_mfi_controller_mode] = zk::MakeMethod(zkc_Script_is_rendering_in_mfi_controller_mode);
+    zk::global[var::get_mfi_controller_screen_display_mode] = zk::MakeMethod(zkc_Script_get_mfi_controller_screen_display_mode);
 }

@@ -60,7 +60,6 @@ ZK_FUNCTION(ds_list_destroy)
 ZK_FUNCTION(gamepad_get_description)
 ZK_FUNCTION(string_lower)
 ZK_FUNCTION(is_undefined)
-ZK_FUNCTION(is_struct)
 
 using zk::Value;
 
@@ -122,15 +121,13 @@ ZK_METHOD(InputManager, CheckButton) {
     fn.ret(Value::Bool(AnyBinding(fn, fn.arg(0), var::CheckButton)));
 }
 
-// ---- Presses held over a transition
+// ---- Clicks standing for presses
 //
-// While a wipe covers the screen only the transition state is updated, so a
-// key pressed then would reach no screen. The state manager has the presses
-// of such a step kept, and the first update of a screen after the wipe sees
-// them as presses of its own step (once each).
+// In a desktop window a click on what stands for a logical button answers as
+// that button's press (see input::ClickPress).
 namespace {
 // The logical button names both button maps define.
-const zk::Value& HeldName(int i) {
+const zk::Value& ButtonName(int i) {
     switch (i) {
         case 0: return ZK_STR("left");
         case 1: return ZK_STR("right");
@@ -144,18 +141,9 @@ const zk::Value& HeldName(int i) {
         default: return ZK_STR("any");
     }
 }
-constexpr int kHeldNames = 10;
-struct HeldPresses {
-    bool pressed[kHeldNames] = {};
-    bool before[kHeldNames] = {};  // the answers of the transition's previous update
-    bool any = false;              // some press is kept
-    bool tracking = false;         // a transition was updated in the previous update
-    bool holding = false;          // this update is a transition's
-    bool live = false;             // the kept presses count in this update
-};
-HeldPresses s_held;
+constexpr int kButtonNames = 10;
 
-// Clicked buttons (bits by HeldName's index): those clicked in this state
+// Clicked buttons (bits by ButtonName's index): those clicked in this state
 // update, those of the previous one that no check answered (the arrows are
 // updated after their screen reads the presses), and those answered here.
 struct Clicks {
@@ -163,64 +151,34 @@ struct Clicks {
 };
 Clicks s_clicks;
 
-bool HeldPress(const Value& name) {
+bool ClickedPress(const Value& name) {
     const uint32_t live = s_clicks.made | s_clicks.carried;
-    for (int i = 0; live != 0 && i < kHeldNames; ++i)
-        if ((live & (1u << i)) != 0 && name == HeldName(i)) {
+    for (int i = 0; live != 0 && i < kButtonNames; ++i)
+        if ((live & (1u << i)) != 0 && name == ButtonName(i)) {
             s_clicks.answered |= 1u << i;
             return true;
         }
-    if (!s_held.live) return false;
-    for (int i = 0; i < kHeldNames; ++i)
-        if (s_held.pressed[i] && name == HeldName(i)) return true;
     return false;
 }
 }  // namespace
 
 namespace input {
-void BeginStateUpdate() {
-    s_held.live = s_held.any;
-    s_held.holding = false;
-}
-
-// Only a press that answers true now and did not in the transition's
-// previous update is kept: an on-screen button frozen under the wipe keeps
-// answering the press that started it, which must not be kept. So the first
-// update of a transition only takes the answers in.
-void HoldPresses(const zk::Call& fn) {
-    const Value manager = zk::global[var::inputManager];
-    if (!fn.call(fun::is_struct, manager)) return;
-    s_held.holding = true;
-    if (!s_held.tracking)
-        for (bool& b : s_held.before) b = true;
-    s_held.tracking = true;
-    for (int i = 0; i < kHeldNames; ++i) {
-        const bool now = static_cast<bool>(fn.callOn(manager, var::CheckButtonPressed, HeldName(i)));
-        if (now && !s_held.before[i]) s_held.pressed[i] = s_held.any = true;
-        s_held.before[i] = now;
-    }
-}
-
 void ClickPress(const char* button) {
-    for (int i = 0; i < kHeldNames; ++i)
-        if (HeldName(i) == Value::String(button)) s_clicks.made |= 1u << i;
+    for (int i = 0; i < kButtonNames; ++i)
+        if (ButtonName(i) == Value::String(button)) s_clicks.made |= 1u << i;
 }
 
 // A click no check answered in its own update is kept for the next one.
-void EndStateUpdate() {
-    s_clicks = Clicks{0, s_clicks.made & ~s_clicks.answered, 0};
-    if (!s_held.holding) s_held = HeldPresses{};
-    s_held.live = false;
-}
+void EndStateUpdate() { s_clicks = Clicks{0, s_clicks.made & ~s_clicks.answered, 0}; }
 }  // namespace input
 
 // CheckButtonPressed: the same with each binding's CheckButtonPressed, or a
-// press kept over a transition.
+// click standing for the button.
 ZK_METHOD(InputManager, CheckButtonPressed) {
     fn.line(2);
     if (Consumed(fn, fn.arg(0))) return fn.ret(Value::Bool(false));
     fn.line(3);
-    fn.ret(Value::Bool(HeldPress(fn.arg(0)) || AnyBinding(fn, fn.arg(0), var::CheckButtonPressed)));
+    fn.ret(Value::Bool(ClickedPress(fn.arg(0)) || AnyBinding(fn, fn.arg(0), var::CheckButtonPressed)));
 }
 
 bool Pressed(const zk::Call& fn, const Value& button) {
@@ -463,7 +421,6 @@ ZK_CONSTRUCTOR(InputManager) {
                     {var::Update, zkc_Method_InputManager_Update},
                     {var::PostUpdate, zkc_Method_InputManager_PostUpdate},
                     {var::Destroy, zkc_Method_InputManager_Destroy}});
-    s_held = HeldPresses{};  // a new game keeps no press of an old one
     fn.line(2);
     fn.self[var::mButtons] = fn.call(fun::ds_map_create);
     fn.self[var::mJoysticks] = fn.call(fun::ds_list_create);

@@ -81,13 +81,15 @@ TEST_F(HarnessEntitiesCollision, RecordsAreLentUnclearedAndThePoolDoublesWhenUse
     EXPECT_EQ(game.Member(again, "contactTime").Real(), 0.75);
 }
 
-// discrete_aabb: boxes by left, top, width, height; a is the first.
+// discrete_aabb: boxes by left, top, width, height; a is the first. One
+// record passed as both boxes counts a as the first on both axes.
 TEST_F(HarnessEntitiesCollision, DiscreteTestsFindTheShallowerAxisWithTiesToY) {
     struct Case {
         const char* what;
         double a[4], b[4];
         bool hit;
         double depth, nx, ny;
+        bool same = false;  // b is a's own record (b unused)
     } cases[] = {
         {"touching side by side", {0, 0, 10, 10}, {10, 0, 10, 10}, true, 0, -1, 0},
         {"3 across, 5 down", {0, 0, 10, 10}, {7, 5, 10, 10}, true, 3, -1, 0},
@@ -95,9 +97,12 @@ TEST_F(HarnessEntitiesCollision, DiscreteTestsFindTheShallowerAxisWithTiesToY) {
         {"equal left edges: b counts as the left box", {0, 0, 10, 10}, {0, 2, 4, 20}, true, 4, 1, 0},
         {"a below b", {0, 8, 10, 10}, {2, 0, 10, 10}, true, 2, 0, 1},
         {"apart", {0, 0, 10, 10}, {10.1, 0, 10, 10}, false, 0, 0, 0},
+        {"one square record as both boxes: y", {0, 0, 10, 10}, {}, true, 10, 0, -1, true},
+        {"one narrow record as both boxes: x", {0, 0, 4, 10}, {}, true, 4, -1, 0, true},
     };
     for (const Case& c : cases) {
-        Value a = Box(c.a[0], c.a[1], c.a[2], c.a[3], 5, 0), b = Box(c.b[0], c.b[1], c.b[2], c.b[3], 0, -7);
+        Value a = Box(c.a[0], c.a[1], c.a[2], c.a[3], 5, 0);
+        Value b = c.same ? a : Box(c.b[0], c.b[1], c.b[2], c.b[3], 0, -7);
         Value event = New(zkc_Script_CollisionEvent_code);
         ASSERT_EQ(static_cast<bool>(Script(zkc_Script_discrete_aabb, {a, b, event})), c.hit) << c.what;
         if (!c.hit) continue;
@@ -107,7 +112,8 @@ TEST_F(HarnessEntitiesCollision, DiscreteTestsFindTheShallowerAxisWithTiesToY) {
         EXPECT_EQ(game.Member(event, "contactTime").Real(), 0) << c.what;  // not written
         EXPECT_EQ(game.Member(event, "thisHitbox").pObj, a.pObj) << c.what;
         EXPECT_EQ(VX(game, event, "thisVel"), 5) << c.what;
-        EXPECT_EQ(VY(game, event, "otherVel"), -7) << c.what;
+        EXPECT_EQ(VX(game, event, "otherVel"), c.same ? 5 : 0) << c.what;
+        EXPECT_EQ(VY(game, event, "otherVel"), c.same ? 0 : -7) << c.what;
     }
 }
 

@@ -1,8 +1,9 @@
 // The framework's tables in the running game, through the game harness: the
 // round's pools per mode, an object pool's doubling and lowest free entry, the
-// vector pool's 1001st `Get`, the build target a run answers as, the
-// platform tests with their kinds, the
-// drawing helpers read back as pixels, and the background tile's choice.
+// vector pool's 1001st `Get`, the units' global bindings, the neighbour
+// search, the build target a run answers as, the platform tests with their
+// kinds, the drawing helpers read back as pixels, and the background tile's
+// choice.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -17,9 +18,12 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(OnEvent)
+ZK_VARIABLE(testHeard)
+ZK_VARIABLE(evt)
 ZK_FUNCTION(draw_set_colour)
 ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
 ZK_DECLARE_SCRIPT(draw_sprite_special);
@@ -31,6 +35,21 @@ ZK_DECLARE_SCRIPT(is_haptics_supported);
 ZK_DECLARE_SCRIPT(should_rotate_display);
 ZK_DECLARE_SCRIPT(change_background_tile);
 ZK_DECLARE_SCRIPT(change_background_tile_specific);
+ZK_DECLARE_SCRIPT(destroy_instance);
+ZK_DECLARE_SCRIPT(interpolate);
+ZK_DECLARE_SCRIPT(point_in_dir);
+ZK_DECLARE_SCRIPT(rotate_to);
+ZK_DECLARE_SCRIPT(move_to);
+ZK_DECLARE_SCRIPT(pan_to);
+ZK_DECLARE_SCRIPT(get_surrounding_instances);
+ZK_DECLARE_SCRIPT(tween_dir_vec);
+ZK_DECLARE_SCRIPT(is_mfi_supported_platform);
+ZK_DECLARE_SCRIPT(should_switch_to_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(should_undo_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(is_rendering_in_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(get_mfi_controller_screen_display_mode);
+ZK_DECLARE_SCRIPT(set_up_input_desktop);
+ZK_DECLARE_SCRIPT(InputManager);
 
 namespace {
 // What the drawing test state draws over a black screen.
@@ -47,6 +66,9 @@ namespace {
 int32_t g_starts = 0;
 }  // namespace
 ZK_SCRIPT(test_start) { ++g_starts; }
+// A listener's receiver: the id of the message it heard.
+ZK_SCRIPT(test_heard) { zk::global[var::testHeard] = zk::On(fn.arg(0))[var::evt]; }
+ZK_SCRIPT(test_new_input_manager) { fn.ret(zk::New(fn, zkc_Script_InputManager_code)); }
 ZK_CONSTRUCTOR(TestDrawState) {
     fn.constructor(zkc_Script_GameState_code,
                    {{var::OnDraw, zkc_Method_TestDrawState_OnDraw}, {var::OnEvent, zkc_Method_TestDrawState_OnEvent}});
@@ -170,6 +192,138 @@ TEST(HarnessFrameworkTables, TheVectorPoolsThousandAndFirstGetGrowsIt) {
     EXPECT_NE(extra.pObj, first.pObj);
     Method(game, pool, "Reset");
     EXPECT_EQ(Method(game, pool, "Get").pObj, first.pObj);
+}
+
+// Calls a global holding a method, with the arguments and no self.
+Value CallGlobal(GameHarness& game, const char* name, std::initializer_list<Value> args = {}) {
+    Value callee = game.Global(name);
+    std::vector<Value> values(args);
+    std::vector<RValue*> pointers;
+    for (Value& v : values) pointers.push_back(&v);
+    Value result = Value::Undefined();
+    CallMethodValue(nullptr, nullptr, &result, static_cast<int32_t>(pointers.size()), &callee, pointers.data());
+    return result;
+}
+
+// The script units' global code binds each of their functions and
+// constructors to a global of its name, as a method bound to no one; one of
+// each unit called through its global does its work.
+TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
+    Started s;
+    GameHarness& game = s.game;
+    const struct {
+        const char* name;
+        CompiledScriptFunction function;
+    } bound[] = {
+        {"Message", zkc_Script_Message},
+        {"MessageBus", zkc_Script_MessageBus},
+        {"trigger_event", zkc_Script_trigger_event},
+        {"message_bus_subscribe", zkc_Script_message_bus_subscribe},
+        {"get_vec2", zkc_Script_get_vec2},
+        {"vec2_dot", zkc_Script_vec2_dot},
+        {"vec2_subtract", zkc_Script_vec2_subtract},
+        {"vec2_add", zkc_Script_vec2_add},
+        {"vec2_divide", zkc_Script_vec2_divide},
+        {"vec2_scale", zkc_Script_vec2_scale},
+        {"map_range", zkc_Script_map_range},
+        {"is_between", zkc_Script_is_between},
+        {"point_distance_sq", zkc_Script_point_distance_sq},  // not the built-in of that name
+        {"posterize", zkc_Script_posterize},
+        {"zk_color", zkc_Script_zk_color},
+        {"get_normalized_color_from_hex", zkc_Script_get_normalized_color_from_hex},
+        {"interpolate_cubic", zkc_Script_interpolate_cubic},
+        {"quicksort_array", zkc_Script_quicksort_array},
+        {"partition", zkc_Script_partition},
+        {"string_split_list", zkc_Script_string_split_list},
+        {"to_string_array", zkc_Script_to_string_array},
+        {"to_room_space", zkc_Script_to_room_space},
+        {"sprite_save_w", zkc_Script_sprite_save_w},
+        {"destroy_instance", zkc_Script_destroy_instance},
+        {"interpolate", zkc_Script_interpolate},
+        {"point_in_dir", zkc_Script_point_in_dir},
+        {"rotate_to", zkc_Script_rotate_to},
+        {"move_to", zkc_Script_move_to},
+        {"pan_to", zkc_Script_pan_to},
+        {"get_surrounding_instances", zkc_Script_get_surrounding_instances},
+        {"tween_dir_vec", zkc_Script_tween_dir_vec},
+        {"is_mfi_supported_platform", zkc_Script_is_mfi_supported_platform},
+        {"should_switch_to_mfi_controller_mode", zkc_Script_should_switch_to_mfi_controller_mode},
+        {"should_undo_mfi_controller_mode", zkc_Script_should_undo_mfi_controller_mode},
+        {"is_rendering_in_mfi_controller_mode", zkc_Script_is_rendering_in_mfi_controller_mode},
+        {"get_mfi_controller_screen_display_mode", zkc_Script_get_mfi_controller_screen_display_mode},
+        {"set_up_input_desktop", zkc_Script_set_up_input_desktop},
+    };
+    for (const auto& b : bound) {
+        const Value name = Value::String(b.name);
+        const bool exists = static_cast<bool>(game.Call("variable_global_exists", {name}));
+        EXPECT_TRUE(exists) << b.name;
+        if (!exists) continue;
+        const Value value = game.Call("variable_global_get", {name});
+        EXPECT_TRUE(static_cast<bool>(game.Call("is_method", {value}))) << b.name;
+        const Value index = game.Call("method_get_index", {value});
+        EXPECT_EQ(index.v64, game.Call("method_get_index", {zk::MakeMethod(b.function)}).v64) << b.name;
+        EXPECT_EQ(game.Call("method_get_self", {value}).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << b.name;
+    }
+    if (::testing::Test::HasFailure()) return;  // the calls below need the globals
+
+    // The bus's scripts: a listener subscribed through its global hears a
+    // message posted through its global, in the next step.
+    Value listener = game.Call("json_parse", {Value::String("{}")});
+    game.Call("variable_struct_set", {listener, Value::String("OnEvent"), zk::MakeMethod(zkc_Script_test_heard)});
+    CallGlobal(game, "message_bus_subscribe", {listener});
+    CallGlobal(game, "trigger_event", {zk::Event(GameEvent::SCORE_SUBMITTED), Num(noone)});
+    game.Frames(1);
+    EXPECT_EQ(game.Global("testHeard").Real(), static_cast<double>(GameEvent::SCORE_SUBMITTED));
+    // A pooled vector.
+    const Value pool = game.Global("Vec2EventPool");
+    Method(game, pool, "Reset");
+    const Value v = CallGlobal(game, "get_vec2", {Num(1), Num(2)});
+    EXPECT_EQ(v.pObj, game.Call("ds_list_find_value", {game.Member(pool, "pool"), Num(0)}).pObj);
+    EXPECT_EQ(game.Member(v, "x").Real(), 1);
+    EXPECT_EQ(game.Member(v, "y").Real(), 2);
+    // A utility script and a controller-mode rule.
+    EXPECT_EQ(CallGlobal(game, "map_range", {Num(-1), Num(1), Num(0), Num(140), Num(0)}).Real(), 70);
+    EXPECT_TRUE(static_cast<bool>(CallGlobal(game, "is_mfi_supported_platform")));
+    // The desktop map on a fresh manager: its ten names.
+    const Value kept = game.Global("inputManager");
+    const Value fresh = Script(zkc_Script_test_new_input_manager);
+    game.SetGlobal("inputManager", fresh);
+    CallGlobal(game, "set_up_input_desktop");
+    game.SetGlobal("inputManager", kept);
+    EXPECT_EQ(game.Call("ds_map_size", {game.Member(fresh, "mButtons")}).Real(), 10);
+}
+
+// get_surrounding_instances skips the instance whose id equals its first
+// argument itself: given an object index, it skips no one.
+TEST(HarnessFrameworkTables, TheNeighbourSearchSkipsOnlyTheIdItIsGiven) {
+    Started s;
+    GameHarness& game = s.game;
+    auto make = [&game](zk::ObjectId object, double x) {
+        return game.Call("instance_create_depth", {Num(x), Num(5000), Num(0), object.AsValue()});
+    };
+    const Value a1 = make(obj::o_OneTimeObject, 5000), a2 = make(obj::o_OneTimeObject, 5003);
+    const Value b = make(obj::o_CreateDelayedObject, 5001);
+    make(obj::o_OneTimeObject, 5020);  // outside the radius
+    const struct {
+        const char* what;
+        Value inst;
+        std::vector<double> found;  // in the walk's order, sorted here
+    } cases[] = {
+        {"the object's index", obj::o_CreateDelayedObject.AsValue(), {a1.Real(), a2.Real(), b.Real()}},
+        {"the instance", b, {a1.Real(), a2.Real()}},
+    };
+    for (const auto& c : cases) {
+        const Value list = game.Call("ds_list_create");
+        Script(zkc_Script_get_surrounding_instances, {c.inst, Num(-3), Num(10), list});  // all instances
+        std::vector<double> found;
+        for (int32_t i = 0; i < game.Call("ds_list_size", {list}).Int(); ++i)
+            found.push_back(game.Call("ds_list_find_value", {list, Num(i)}).Real());
+        std::sort(found.begin(), found.end());
+        std::vector<double> want = c.found;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(found, want) << c.what;
+        game.Call("ds_list_destroy", {list});
+    }
 }
 
 // A run in a window on a desktop is the desktop build and a headless one the

@@ -189,6 +189,11 @@ TEST(HarnessButtonScreens, TheControlsListFollowsTheDeviceAndTheSaveRecord) {
         Value modes = Top(game), save = game.Global("saveData");
         EXPECT_EQ(Labels(game, modes), offered ? "MODE: A|POSITION & SIZE|RESET|HAPTICS: ON|BACK"
                                                : "MODE: A|POSITION & SIZE|RESET|BACK");
+        // The list sits 70 above the view's centre: element 1 of its offset,
+        // a 64-bit integer.
+        const Value rise = zk::At(game.Member(game.Member(modes, "mOptions"), "offset"), 1);
+        EXPECT_EQ(rise.Kind(), static_cast<uint32_t>(KIND_INT64));
+        EXPECT_EQ(rise.Int(), -70);
         // The labels follow the record in the next step; any mode but 0 is B.
         Set(game, save, "controls", Value(7.0));
         Set(game, save, "useHaptics", Value::Bool(false));

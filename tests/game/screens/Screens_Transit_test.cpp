@@ -272,9 +272,10 @@ TEST(HarnessScreensTransit, ACoverChangesTheScreenAndAnUncoverShowsTheNextOne) {
 }
 
 // A key pressed while the wipe covers the screen, or while it uncovers the
-// next one, is not lost: the first update of the uncovered screen sees it,
-// once; a key pressed after that is that step's own press.
-TEST(HarnessScreensTransit, KeysPressedDuringTheWipeReachTheScreenItUncovers) {
+// next one, reaches no screen: the wipe is the blocking state on top, and the
+// uncovered screen's first update does not see it later. A key pressed once
+// that screen runs is its step's own press.
+TEST(HarnessScreensTransit, KeysPressedDuringTheWipeReachNoScreen) {
     Transit t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
     ASSERT_TRUE(t.game.PushState("TestTransitScreen", {0}));
@@ -298,7 +299,7 @@ TEST(HarnessScreensTransit, KeysPressedDuringTheWipeReachTheScreenItUncovers) {
     std::vector<std::string> b;
     for (const std::string& line : t.Log())
         if (line[0] == 'B') b.push_back(line);
-    EXPECT_EQ(b, (std::vector<std::string>{"B:enter", "B:pause", "B:resume", "B:down", "B:select", "B:quit"}));
+    EXPECT_EQ(b, (std::vector<std::string>{"B:enter", "B:pause", "B:resume", "B:quit"}));
 }
 
 // Without a callback the screen that started the wipe comes back; the puffs
