@@ -16,6 +16,11 @@
 #include <vector>
 
 ZK_VARIABLE(_)
+ZK_VARIABLE(TZKQ_PropertySetters)
+ZK_VARIABLE(TZKQ_PropertyNormals)
+ZK_VARIABLE(TZKQ_Variable_Dot_Notation_Set)
+ZK_VARIABLE(TZKQ_Variable_Global_Set)
+ZK_VARIABLE(TZKQ_Variable_Instance_Set)
 ZK_VARIABLE(PropertySetters)
 ZK_VARIABLE(PropertyNormals)
 ZK_VARIABLE(Variable_Dot_Notation_Set)
@@ -41,10 +46,13 @@ ZK_FUNCTION(ds_map_exists)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(ds_map_set)
 ZK_FUNCTION(instance_exists)
+ZK_FUNCTION(is_nan)
 ZK_FUNCTION(method)
 ZK_FUNCTION(method_get_index)
 ZK_FUNCTION(object_exists)
 ZK_FUNCTION(object_is_ancestor)
+ZK_FUNCTION(point_distance)
+ZK_FUNCTION(point_distance_3d)
 ZK_FUNCTION(script_execute_ext)
 ZK_FUNCTION(show_error)
 ZK_FUNCTION(sqrt)
@@ -136,7 +144,7 @@ Value Evaluate(zk::Call& fn, const Value& raw, const Value& property, const Valu
     if (symbol != 0) {
         const Value left = part(fn.call(fun::string_copy, text, 1.0, static_cast<double>(at - 1)));
         const Value right = part(fn.call(fun::string_copy, text, static_cast<double>(at + 1), static_cast<double>(length)));
-        const Value signedLeft = left * sign;
+        const Value signedLeft = sign * left;
         switch (symbol) {
             case '+': result = signedLeft + right; break;
             case '-': result = signedLeft - right; break;
@@ -144,7 +152,7 @@ Value Evaluate(zk::Call& fn, const Value& raw, const Value& property, const Valu
             default: result = signedLeft / right; break;
         }
     } else {
-        result = part(text) * sign;
+        result = sign * part(text);
     }
     zk::On(tween::System())[var::tween_self] = Undefined();
     return result;
@@ -176,15 +184,24 @@ void DotNotation(zk::Call& fn, Value& data, int32_t k, const Value& property, Va
     }
     const Value head = fn.call(fun::string_copy, path, 1.0, pos - 1.0);
     fn.line(22);
+    // The first of: the target's or caller's member, a global that exists
+    // (whatever it holds), an object's first instance.
     Value owner = MemberIn(fn, target, caller, head);
-    if (IsUndefined(owner) && fn.call(fun::variable_global_exists, head)) owner = fn.call(fun::variable_global_get, head);
-    if (!IsUndefined(owner)) {
+    bool matched = !IsUndefined(owner);
+    if (!matched && fn.call(fun::variable_global_exists, head)) {
+        owner = fn.call(fun::variable_global_get, head);
+        matched = true;
+    }
+    if (matched) {
         owner = tween::HeldOwner(fn, owner);
     } else {
         const Value asset = fn.call(fun::asset_get_index, head);
-        if (asset >= 0 && fn.call(fun::object_exists, asset)) owner = zk::On(asset)[var::id];
+        if (asset >= 0 && fn.call(fun::object_exists, asset)) {
+            owner = zk::On(asset)[var::id];
+            matched = true;
+        }
     }
-    if (IsUndefined(owner)) {
+    if (!matched) {
         fn.line(23);
         const bool global = IsWord(head, "global"), self = IsWord(head, "self"), others = IsWord(head, "other");
         if (!global && !self && !others) return Fail(fn, ZK_STR(kInvalidPrefix));
@@ -194,7 +211,9 @@ void DotNotation(zk::Call& fn, Value& data, int32_t k, const Value& property, Va
             const Value name = fn.call(fun::string_copy, path, 1.0, pos - 1.0);
             owner = global ? fn.call(fun::variable_global_get, name)
                            : tween::MemberOf(fn, self ? caller : other, name);
-            owner = tween::HeldOwner(fn, owner);
+            // Anything but a struct stands for what its id reads (an
+            // object's first instance, an instance's own id).
+            owner = tween::IsStruct(owner) ? fn.call(fun::weak_ref_create, owner) : Value(zk::On(owner)[var::id]);
         } else if (global) {
             zk::Store(data, 1 + 4 * k, Members(var::Variable_Global_Set));
             zk::Store(data, 4 + 4 * k, fn.call(fun::string_copy, path, pos + 1.0, 100.0));
@@ -225,9 +244,12 @@ void DotNotation(zk::Call& fn, Value& data, int32_t k, const Value& property, Va
 Value DurationOf(zk::Call& fn, Value rule, const Value& data) {
     fn.line(31);
     const int32_t n = zk::At(data, 0).Int();
-    int32_t u = n;
+    // The count as given (a fraction takes the properties below it), but
+    // never past the properties there are.
+    Value u(static_cast<double>(n));
     if (fn.call(fun::variable_struct_exists, rule, ZK_STR("use"))) {
-        u = std::min(n, Value(fn.call(fun::variable_struct_get, rule, ZK_STR("use"))).Int());
+        const Value use = fn.call(fun::variable_struct_get, rule, ZK_STR("use"));
+        if (!(use > u)) u = use;
         fn.call(fun::variable_struct_remove, rule, ZK_STR("use"));
     }
     const Value names = fn.call(fun::variable_struct_get_names, rule);
@@ -242,8 +264,9 @@ Value DurationOf(zk::Call& fn, Value rule, const Value& data) {
     }
     fn.line(32);
     const Value speed = fn.call(fun::variable_struct_get, rule, key);
+    const auto at = [&](int32_t j) { return zk::At(data, 3 + 4 * j); };
     std::vector<double> change;
-    for (int32_t j = 0; j < u; ++j) change.push_back(zk::At(data, 3 + 4 * j).Real());
+    for (int32_t j = 0; Value(static_cast<double>(j)) < u; ++j) change.push_back(at(j).Real());
     double sum = 0, squares = 0;
     for (double c : change) {
         sum += std::fabs(c);
@@ -251,12 +274,14 @@ Value DurationOf(zk::Call& fn, Value rule, const Value& data) {
     }
     switch (which) {
         case 0: {
-            if (u == 1) return fn.call(fun::abs, Value(change[0]) / speed);
-            // (point_distance and its 3D form are the square root of the sum
-            // of squares, as for any other count)
+            if (u == 1.0) return fn.call(fun::abs, at(0) / speed);
+            // Two and three changes go through the distance built-ins, which
+            // work in single precision.
+            if (u == 2.0) return fn.call(fun::point_distance, 0.0, 0.0, at(0), at(1)) / speed;
+            if (u == 3.0) return fn.call(fun::point_distance_3d, 0.0, 0.0, 0.0, at(0), at(1), at(2)) / speed;
             return fn.call(fun::sqrt, Value(squares)) / speed;
         }
-        case 1: return Value(sum) / static_cast<double>(u) / speed;
+        case 1: return Value(sum) / u / speed;
         case 2: {
             Value total(0.0);
             for (double c : change) total += fn.call(fun::abs, Value(c) / speed * c / sum);
@@ -264,8 +289,9 @@ Value DurationOf(zk::Call& fn, Value rule, const Value& data) {
         }
         case 3: return Value(sum) / speed;
         default: {
-            if (u <= 0) return Value(0.0);
-            double pick = std::fabs(change[0]);
+            // The first property starts the pick, whatever the count.
+            if (n <= 0) return Value(0.0);
+            double pick = std::fabs(at(0).Real());
             for (double c : change)
                 if (which == 4 ? std::fabs(c) > pick : std::fabs(c) < pick) pick = std::fabs(c);
             return Value(pick) / speed;
@@ -285,10 +311,20 @@ Value DurationOf(zk::Call& fn, Value rule, const Value& data) {
 ZK_SCRIPT(TZKQ_TweenPreprocess) {
     fn.line(1);
     const zk::Statics statics = zk::StaticsOf(zkc_Script_TZKQ_TweenPreprocess_code);
-    if (Value(statics[var::_]).Kind() == KIND_UNSET) statics[var::_] = fn.call(zkc_Script_TZKQ_Begin);
+    if (Value(statics[var::_]).Kind() == KIND_UNSET) {
+        statics[var::_] = fn.call(zkc_Script_TZKQ_Begin);
+        // The system's maps and generic setters as the first call finds
+        // them, for the rest of the run: keys added to the maps later are
+        // seen, a map or setter put in their place is not.
+        statics[var::TZKQ_PropertySetters] = Members(var::PropertySetters);
+        statics[var::TZKQ_PropertyNormals] = Members(var::PropertyNormals);
+        statics[var::TZKQ_Variable_Dot_Notation_Set] = Members(var::Variable_Dot_Notation_Set);
+        statics[var::TZKQ_Variable_Global_Set] = Members(var::Variable_Global_Set);
+        statics[var::TZKQ_Variable_Instance_Set] = Members(var::Variable_Instance_Set);
+    }
     Value record = fn.arg(0);
-    const Value setters = Members(var::PropertySetters);
-    const Value normals = Members(var::PropertyNormals);
+    const Value setters = statics[var::TZKQ_PropertySetters];
+    const Value normals = statics[var::TZKQ_PropertyNormals];
     fn.line(2);
     const Value target = Referred(zk::At(record, tween::kTarget));
     const Value caller = Referred(zk::At(record, tween::kCaller));
@@ -353,12 +389,12 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
             continue;
         }
         if (tween::IsString(property) && fn.call(fun::string_pos, ZK_STR("."), property) != 0) {
-            zk::Store(data, k, Members(var::Variable_Dot_Notation_Set));
+            zk::Store(data, k, statics[var::TZKQ_Variable_Dot_Notation_Set].Get());
             DotNotation(fn, data, i, property, target, caller, other, normals, start, destination);
             continue;
         }
         const bool held = !IsUndefined(tween::MemberOf(fn, target, property));
-        zk::Store(data, k, Members(held ? var::Variable_Instance_Set : var::Variable_Global_Set));
+        zk::Store(data, k, statics[held ? var::TZKQ_Variable_Instance_Set : var::TZKQ_Variable_Global_Set].Get());
         zk::Store(data, k + 3, property);
     }
     fn.line(8);
@@ -373,8 +409,9 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
         zk::Store(record, tween::kDuration, duration);
     }
     fn.line(10);
-    if (IsNumber(duration) && (duration <= 0 || std::isnan(duration.Real())))
-        zk::Store(record, tween::kDuration, 0.000000001);
+    // is_nan also holds for undefined and for a text that is no number; it
+    // is asked first, as such a text cannot be compared with 0.
+    if (fn.call(fun::is_nan, duration) || duration <= 0) zk::Store(record, tween::kDuration, 0.000000001);
     fn.line(11);
     if (zk::At(record, tween::kAmount) > 0)
         zk::Store(record, tween::kTime, zk::At(record, tween::kAmount) * zk::At(record, tween::kDuration));

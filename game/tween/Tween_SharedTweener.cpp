@@ -347,11 +347,13 @@ bool Present(const zk::Call& fn, const Value& target) {
     return static_cast<bool>(fn.call(fun::instance_exists, target));
 }
 
-// The advance of one pass for a tween: B (the scaled delta for a tween that
-// counts seconds, else the time scale) times its group's scale.
-Value Advance(const Value& record, const Value& scale, const Value& scaledDelta) {
+// The advance of one pass for a tween whose own factor is `own` (its scale,
+// or that scale's size for the delay): own * B * E in that order, B being
+// the scaled delta for a tween that counts seconds, else the time scale, and
+// E its group's scale.
+Value Advance(const Value& record, const Value& own, const Value& scale, const Value& scaledDelta) {
     const Value& group = tween::Cell(tween::Cell(record, tween::kGroupScale), 0);
-    return (tween::Cell(record, tween::kDelta) ? scaledDelta : scale) * group;
+    return own * (tween::Cell(record, tween::kDelta) ? scaledDelta : scale) * group;
 }
 
 // The memory the step touches for the entries ahead of it, asked for early
@@ -409,14 +411,15 @@ void Prefetch(const Value& list, int32_t index) {
 }
 
 // Advances the playing tweens among the first `tweensProcessNumber` entries.
-// Slots are read in place: the arrays and objects they hold live until the
-// collector runs, after the step, even when a callback replaces them.
+// The target and the property data are taken once per tween: a setter that
+// stops, re-plays or redefines its own tween leaves the later setters of the
+// pass with what the pass began with.
 void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value& scaledDelta) {
     const int32_t count = fn.self[var::tweensProcessNumber].Get().Int();
     for (int32_t index = 0; index < count; ++index) {
         Prefetch(list, index);
         const Value record = ListEntry(list, index, fn);
-        const Value& state = tween::Cell(record, tween::kState);
+        const Value state = tween::Cell(record, tween::kState);
         Value structTarget;
         if (tween::IsStruct(state)) {
             // A weak reference's `ref` is undefined once it is not alive.
@@ -427,10 +430,11 @@ void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value
         }
         const Value& target = structTarget.Kind() == KIND_UNSET ? state : structTarget;
         const Value time =
-            tween::Cell(record, tween::kTime) + tween::Cell(record, tween::kScale) * Advance(record, scale, scaledDelta);
+            tween::Cell(record, tween::kTime) + Advance(record, tween::Cell(record, tween::kScale), scale, scaledDelta);
         if (time > 0 && time < tween::Cell(record, tween::kDuration)) {
             zk::Store(const_cast<Value&>(record), tween::kTime, time);
-            tween::ApplyProperties(fn, record, time, tween::Cell(record, tween::kPropertyData), target);
+            const Value data = tween::Cell(record, tween::kPropertyData);
+            tween::ApplyProperties(fn, record, time, data, target);
         } else {
             fn.call(zkc_Script_TZKQ_TweenHasReachedBounds, record, Value(target), time, scaledDelta);
         }
@@ -449,7 +453,7 @@ void DelayPass(zk::Call& fn, const Value& scale, const Value& scaledDelta) {
         const Value state = zk::At(record, tween::kState);
         if (Is(state, tween::kDelaying) && Present(fn, zk::At(record, tween::kTarget))) {
             const Value delay = zk::At(record, tween::kDelay) -
-                                fn.call(fun::abs, zk::At(record, tween::kScale)) * Advance(record, scale, scaledDelta);
+                                Advance(record, fn.call(fun::abs, zk::At(record, tween::kScale)), scale, scaledDelta);
             zk::Store(record, tween::kDelay, delay);
             if (delay <= 0) {
                 fn.call(fun::ds_list_delete, list, static_cast<double>(index));

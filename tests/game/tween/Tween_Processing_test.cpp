@@ -291,7 +291,7 @@ TEST(HarnessTweenProcessing, TheChainKeyHangsTheTweenOnAnotherOnesFinish) {
 TEST(HarnessTweenProcessing, ValueTextsEvaluateAgainstTheTargetAtEveryStart) {
     Tweens t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
-    const Value s = t.Struct("gProcValues", "{\"v\": 40, \"w\": 3}");
+    const Value s = t.Struct("gProcValues", "{\"v\": 40, \"w\": 3, \"s\": \"12\"}");
     struct Row {
         Value start, destination;
         double v;  // the target's v before pre-processing
@@ -303,6 +303,8 @@ TEST(HarnessTweenProcessing, ValueTextsEvaluateAgainstTheTargetAtEveryStart) {
         {Str(" @ * 2 "), Value(0.0), 40, "80 -80"}, {Str("-@+10"), Value(0.0), 40, "-30 30"},
         {Str("10-4"), Str("-10-4"), 0, "6 -20"},   {Str("@/2"), Str("w*w"), 40, "20 -11"},
         {Str("-5"), Str("120"), 0, "-5 125"},      {Str("-@"), Str("@"), 7, "-7 14"},
+        // The sign is the left operand: a variable holding a text stays a text.
+        {Str("s"), Value(20.0), 0, "12 8"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Render(row.start) + " " + Render(row.destination) + " at " + Num(row.v));
@@ -340,8 +342,16 @@ TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {
         Value property;
         const char* setter;  // the member of TZKQ, "own", a registered name, or "modifier"
         std::string data;    // start, change, extra
+        Value caller = U();  // the record's caller, when given
     };
     const std::string longName(120, 'n');
+    // A global that exists holding undefined is an owner all the same.
+    t.game.SetGlobal("gProcUnset", U());
+    // A caller whose member holds an object with two instances.
+    t.Instance();
+    t.Instance();
+    const Value firstPlain = t.Call("instance_find", {Value(kPlainObject), Value(0.0)});
+    const Value objectHolder = t.Struct("gProcObjectHolder", "{\"b\": 45}");
     const Value colour = t.Run(zkc_Script_TPCol, {Str("image_blend")});
     const Row rows[] = {
         {Str("x"), "own", "0 10 x"},
@@ -357,11 +367,16 @@ TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {
         {Str(("other." + longName).c_str()), "Variable_Dot_Notation_Set",
          "0 10 [s " + longName.substr(0, 100) + " u u]"},
         {colour, "modifier", "0 1 [image_blend 0 10 0 0 u]"},
+        {Str("gProcUnset.x"), "Variable_Dot_Notation_Set", "0 10 [u x u u]"},
+        // A scope word's owner that is no struct is what its id reads.
+        {Str("q.self.b.x"), "Variable_Dot_Notation_Set", "0 10 [" + Render(firstPlain) + " x u u]",
+         t.Call("weak_ref_create", {objectHolder})},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Render(row.property));
         const Value record = t.Record(t.Create(s, {row.property, Value(0.0), Value(10.0)}));
         zk::Store(const_cast<Value&>(record), tween::kCallerOther, t.Call("weak_ref_create", {other}));
+        if (row.caller.Kind() != KIND_UNDEFINED) zk::Store(const_cast<Value&>(record), tween::kCaller, row.caller);
         t.Run(zkc_Script_TZKQ_TweenPreprocess, {record});
         const Value data = zk::At(record, tween::kPropertyData);
         EXPECT_EQ(Render(zk::At(data, 2)) + " " + Render(zk::At(data, 3)) + " " + Render(zk::At(data, 4)), row.data);
@@ -388,6 +403,53 @@ TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {
     }
 }
 
+TEST(HarnessTweenProcessing, PreprocessingKeepsTheMapsAndSettersItFoundFirst) {
+    Tweens t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const Value s = t.Struct("gProcHeld", "{\"v\": 1}");
+    t.Struct("gProcHeldOwner");
+    t.Run(zkc_Script_TZKQ_TweenPreprocess, {t.Record(t.Create(s, {Str("v"), Value(0.0), Value(1.0)}))});
+    struct Row {
+        const char* property;
+        const char* setter;  // a member of TZKQ, else a registered name
+        const char* data;    // start, change, extra
+    };
+    const Row rows[] = {
+        {"y", "y", "0 10 u"},
+        {"image_blend", "image_blend", "0 1 [0 10]"},
+        {"v", "Variable_Instance_Set", "0 10 v"},
+        {"nothing", "Variable_Global_Set", "0 10 nothing"},
+        {"gProcHeldOwner.v", "Variable_Dot_Notation_Set", "0 10 [s v u u]"},
+        {"gProcHeldOwner.image_blend", "Variable_Dot_Notation_Set", "0 1 [s image_blend [0 10] u]"},
+    };
+    std::vector<Value> records;
+    for (const Row& row : rows) records.push_back(t.Record(t.Create(s, {Str(row.property), Value(0.0), Value(10.0)})));
+    // Every member the pre-processing reads put aside and replaced: the maps
+    // by empty ones, the generic setters by another function.
+    const char* members[] = {"PropertySetters", "PropertyNormals", "Variable_Dot_Notation_Set", "Variable_Global_Set",
+                             "Variable_Instance_Set"};
+    std::vector<Value> kept;
+    const Value stranger = t.Call("method", {U(), Ref(zkc_Script_test_proc_setter_code)});
+    for (const char* member : members) {
+        kept.push_back(t.Sys(member));
+        const bool map = std::string(member).rfind("Property", 0) == 0;
+        t.Call("variable_struct_set", {t.game.Global("TZKQ"), Str(member), map ? t.Call("ds_map_create", {}) : stranger});
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.property);
+        t.Run(zkc_Script_TZKQ_TweenPreprocess, {records[i]});
+        const Value data = zk::At(records[i], tween::kPropertyData);
+        EXPECT_EQ(Render(zk::At(data, 2)) + " " + Render(zk::At(data, 3)) + " " + Render(zk::At(data, 4)), row.data);
+        const std::string which = row.setter;
+        const Value expected = which.rfind("Variable_", 0) == 0
+                                   ? kept[which == "Variable_Dot_Notation_Set" ? 2 : which == "Variable_Global_Set" ? 3 : 4]
+                                   : t.Call("ds_map_find_value", {kept[0], Str(row.setter)});
+        EXPECT_EQ(zk::At(data, 1).pObj, expected.pObj) << which;
+    }
+    for (size_t k = 0; k < kept.size(); ++k) t.Call("variable_struct_set", {t.game.Global("TZKQ"), Str(members[k]), kept[k]});
+}
+
 TEST(HarnessTweenProcessing, DurationsFromSpeedsClampsAndTimeAmounts) {
     Tweens t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
@@ -404,6 +466,17 @@ TEST(HarnessTweenProcessing, DurationsFromSpeedsClampsAndTimeAmounts) {
         {"{\"dist\": 1}", {1, 2, 2, 4}, "5"},
         {"{\"dist\": 1, \"use\": 1}", {3, 4, 12}, "3"},
         {"{\"dist\": 1, \"use\": 5}", {3, 4}, "5"},
+        // Two and three changes go through the distance built-ins, in
+        // single precision; a NaN change gives a NaN distance, clamped.
+        {"{\"dist\": 1}", {1, 1}, "1.414213538"},
+        {"{\"dist\": 1}", {1, 1, 1}, "1.732050776"},
+        {"{\"dist\": 1}", {std::nan(""), 1}, "1e-09"},
+        // A fractional count takes the properties below it and divides as
+        // given; max and min start from the first property at any count.
+        {"{\"avg\": 1, \"use\": 1.5}", {3, 3}, "4"},
+        {"{\"sum\": 1, \"use\": 1.5}", {3, 5}, "8"},
+        {"{\"max\": 10, \"use\": 0}", {30}, "3"},
+        {"{\"min\": 10, \"use\": -1}", {30, 10}, "3"},
         {"[4]", {8}, "2"},
         {"{\"avg\": 2}", {10, -30}, "10"},
         {"{\"sum\": 5}", {10, -30}, "8"},
@@ -432,11 +505,14 @@ TEST(HarnessTweenProcessing, DurationsFromSpeedsClampsAndTimeAmounts) {
         const std::string error = t.ErrorOf([&] { t.Run(zkc_Script_TZKQ_TweenPreprocess, {record}); });
         EXPECT_EQ(error.empty() ? Render(zk::At(record, tween::kDuration)) : error, row.expected);
     }
-    // NaN clamps; the time amount sets the start time.
+    // NaN clamps, and so does every value is_nan holds for; the time amount
+    // sets the start time.
     Value record = t.Record(t.Create(s, {Str("a"), Value(0.0), Value(1.0)}));
-    zk::Store(record, tween::kDuration, std::nan(""));
-    t.Run(zkc_Script_TZKQ_TweenPreprocess, {record});
-    EXPECT_EQ(zk::At(record, tween::kDuration).Real(), 0.000000001);
+    for (const Value& duration : {Value(std::nan("")), U(), Value::Bool(false), Str("abc")}) {
+        zk::Store(record, tween::kDuration, duration);
+        t.Run(zkc_Script_TZKQ_TweenPreprocess, {record});
+        EXPECT_EQ(zk::At(record, tween::kDuration).Real(), 0.000000001) << Render(duration);
+    }
     for (const auto& [amount, time] : {std::pair{0.5, 30.0}, std::pair{0.0, 7.0}}) {
         zk::Store(record, tween::kDuration, 60.0);
         zk::Store(record, tween::kTime, 7.0);

@@ -41,6 +41,21 @@ ZK_SCRIPT(test_tween_read_callback) { fn.ret(zk::At(zk::At(fn.arg(0), 0), fn.arg
 ZK_SCRIPT(test_tween_boom) {
     if (fn.arg(0) > zk::On(fn.arg(1))[var::mBoomAt].Get()) fn.call(fun::show_error, ZK_STR("boom"), Value::Bool(false));
 }
+// A setter that, once its value is above 0, changes its own tween by the
+// call the test names: stop, pause, destroy, or play with a new definition.
+int g_selfChange = 0;
+ZK_SCRIPT(test_tween_self_change) {
+    if (!(fn.arg(0) > 0)) return;
+    const Value& tween = fn.arg(3);
+    switch (g_selfChange) {
+        case 0: fn.call(zkc_Script_TweenStop, tween); break;
+        case 1: fn.call(zkc_Script_TweenPause, tween); break;
+        case 2: fn.call(zkc_Script_TweenDestroy, tween); break;
+        default:
+            fn.call(zkc_Script_TweenPlay, tween, zk::FunctionRef(zkc_Script_EaseLinear_code), 0.0, Value::Bool(false),
+                    0.0, 10.0, ZK_STR("x"), 0.0, 50.0);
+    }
+}
 // room_persistent = flag;
 ZK_SCRIPT(test_tween_room_persistent) { fn.builtin(var::room_persistent) = fn.arg(0); }
 
@@ -475,6 +490,51 @@ TEST(HarnessTween, TheStepAdvancesOnlyTweensWhoseTargetIsThere) {
                         0.2, 1e-6);  // an instance keeps x in single precision
         }
     }
+}
+
+// The pass takes a tween's target and property data once: a setter that
+// changes its own tween leaves the setters after it with what the pass
+// began with.
+TEST(HarnessTween, ASetterChangingItsOwnTweenLeavesTheLaterSettersTheirTarget) {
+    Tweens t;
+    ASSERT_TRUE(Started(t)) << t.game.Error();
+    t.game.Call("ds_map_set", {t.Sys("PropertySetters"), Str("selfchange"), zk::MakeMethod(zkc_Script_test_tween_self_change)});
+    const char* calls[] = {"stop", "pause", "destroy", "redefine"};
+    for (int call = 0; call < 4; ++call) {
+        SCOPED_TRACE(calls[call]);
+        g_selfChange = call;
+        const Value target = t.Instance();
+        t.Run(zkc_Script_TweenFire, {target, zk::FunctionRef(zkc_Script_EaseLinear_code), Value(0.0), Value::Bool(false),
+                                     Value(0.0), Value(10.0), Str("selfchange"), Value(0.0), Value(1.0), Str("x"),
+                                     Value(0.0), Value(100.0)});
+        t.Set("tweensProcessNumber", Value(t.ListSize("tweens")));
+        BeginStep(t.Tweener());
+        EXPECT_NEAR(t.game.Call("variable_instance_get", {target, Str("x")}).Real(), 10, 1e-6);
+    }
+}
+
+// The advance is the tween's scale times B times the group's scale, in that
+// order, for the time and for the delay alike.
+TEST(HarnessTween, TheAdvanceMultipliesScaleThenTimeScaleThenGroupScale) {
+    Tweens t;
+    ASSERT_TRUE(Started(t)) << t.game.Error();
+    const double scale = 0.1, timeScale = 0.3, group = 0.7, delay = 0.05;
+    ASSERT_NE(delay - scale * timeScale * group, delay - scale * (timeScale * group)) << "the groupings must differ";
+    const Value s = t.Struct("gTweenOrder");
+    Value playing = t.Record(t.Fire(s, false, 0, 1000));
+    Value waiting = t.Record(t.Fire(s, false, delay, 1000));
+    for (Value* record : {&playing, &waiting}) {
+        zk::Store(*record, tween::kScale, scale);
+        Value holder = zk::NewArray();
+        zk::Store(holder, 0, group);
+        zk::Store(*record, tween::kGroupScale, holder);
+    }
+    t.Set("timeScale", Value(timeScale));
+    t.Set("tweensProcessNumber", Value(t.ListSize("tweens")));
+    t.Set("delaysProcessNumber", Value(t.ListSize("delayedTweens")));
+    BeginStep(t.Tweener());
+    EXPECT_EQ(t.Slot(playing, tween::kTime).Real(), scale * timeScale * group);
+    EXPECT_EQ(t.Slot(waiting, tween::kDelay).Real(), delay - scale * timeScale * group);
 }
 
 TEST(HarnessTween, ADelayEndsMidPassAndCarriesItsRestIntoTheTime) {
