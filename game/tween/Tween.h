@@ -150,6 +150,11 @@ void ApplyProperties(const zk::Call& fn, const zk::Value& record, const zk::Valu
 // runtime gives out again.
 void DestroyEventsMap(const zk::Call& fn, zk::Value& record);
 
+// Whether an instance's object is `wanted` or a child object of it: the
+// ancestry is asked only when `wanted` names an object (an object reference,
+// or a number that is an object index), never for an instance.
+bool OfObject(const zk::Call& fn, const zk::Value& instance, const zk::Value& wanted);
+
 // Callback lists of live events maps: the events code notes each list it
 // makes; the step's cleaner sweeps only lists still noted.
 void NoteCallbackList(const zk::Value& list);

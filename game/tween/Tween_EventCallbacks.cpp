@@ -9,7 +9,11 @@
 // they were attached.
 #include "tween/Tween_Units.h"
 
+#include "Variable/Variable_BuiltIn.h"
+
 ZK_VARIABLE(_)
+ZK_VARIABLE(__str_at)
+ZK_VARIABLE(__str_at_byte)
 ZK_VARIABLE(ArgumentLabels)
 ZK_VARIABLE(eventCleaner)
 ZK_BUILTIN_VARIABLE(id)
@@ -29,7 +33,6 @@ ZK_FUNCTION(method_get_self)
 ZK_FUNCTION(weak_ref_create)
 ZK_FUNCTION(event_user)
 ZK_FUNCTION(show_error)
-ZK_FUNCTION(floor)
 
 using zk::Value;
 
@@ -53,10 +56,27 @@ Value ResolveEvent(const zk::Call& fn, const Value& event) {
     return fn.call(fun::ds_map_find_value, zk::On(tween::System())[var::ArgumentLabels].Get(), label);
 }
 
+// The statics of a script that reads event names: "@" and its byte, kept
+// from its first call.
+zk::Statics EventStatics(const zk::Code& code) {
+    const zk::Statics statics = zk::StaticsOf(code);
+    if (Value(statics[var::__str_at]).Kind() == KIND_UNSET) {
+        statics[var::__str_at] = ZK_STR("@");
+        statics[var::__str_at_byte] = Value(64.0);
+    }
+    return statics;
+}
+
 // The event's list in the record's table (undefined when none).
 Value ListOf(const zk::Call& fn, const Value& events, const Value& event) {
     if (events == tween::kNoEvents || !fn.call(fun::ds_map_exists, events, event)) return Undefined();
     return fn.call(fun::ds_map_find_value, events, event);
+}
+// The id read on a target, -1 and -2 as the call's self and other.
+Value TargetId(const zk::Call& fn, const Value& target) {
+    Value id;
+    Variable_GetOnTargetSelfOther(&target, var::id.Slot(), ARRAY_INDEX_WHOLE, &id, fn.self, fn.other);
+    return id;
 }
 // The record's event table, made when it has none.
 Value TableOf(const zk::Call& fn, Value& record) {
@@ -72,10 +92,11 @@ Value TableOf(const zk::Call& fn, Value& record) {
 
 // ---- Callbacks
 
-// The user-event forwarder: function(n) { event_user(floor(n)); } on its self.
+// The user-event forwarder: function(n) { event_user(n); } on its self
+// (event_user takes the integer part).
 ZK_ANONYMOUS(TweenAddCallback, 1) {
     fn.line(1);
-    fn.call(fun::event_user, fn.call(fun::floor, fn.arg(0)));
+    fn.call(fun::event_user, fn.arg(0));
 }
 
 // function TweenAddCallback(tween, event, target, function, ...) — a new
@@ -84,7 +105,7 @@ ZK_ANONYMOUS(TweenAddCallback, 1) {
 // the forwarder.
 ZK_SCRIPT(TweenAddCallback) {
     fn.line(1);
-    const zk::Statics statics = zk::StaticsOf(zkc_Script_TweenAddCallback_code);
+    const zk::Statics statics = EventStatics(zkc_Script_TweenAddCallback_code);
     if (Value(statics[var::_]).Kind() == KIND_UNSET)
         statics[var::_] = zk::MakeMethod(zkc_Anon_1_TweenAddCallback);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
@@ -116,7 +137,7 @@ ZK_SCRIPT(TweenAddCallback) {
     if (tween::unit::IsUndefined(target)) {
         target = zk::At(record, tween::kTarget);
     } else {
-        target = tween::IsStruct(target) ? fn.call(fun::weak_ref_create, target) : Value(zk::On(target)[var::id]);
+        target = tween::IsStruct(target) ? fn.call(fun::weak_ref_create, target) : TargetId(fn, target);
     }
     zk::Store(callback, 2, target);
     fn.line(8);
@@ -182,6 +203,7 @@ ZK_SCRIPT(TweenCallbackIsValid) {
 // stored as given; a selection switches every selected tween's event.
 ZK_SCRIPT(TweenEventEnable) {
     fn.line(1);
+    EventStatics(zkc_Script_TweenEventEnable_code);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
     fn.line(2);
     const Value event = ResolveEvent(fn, fn.arg(1));
@@ -204,6 +226,7 @@ ZK_SCRIPT(TweenEventEnable) {
 // while none is; false for no tween.
 ZK_SCRIPT(TweenEventIsEnabled) {
     fn.line(1);
+    EventStatics(zkc_Script_TweenEventIsEnabled_code);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
     if (tween::unit::IsUndefined(record)) return fn.ret(Value::Bool(false));
     fn.line(2);
@@ -220,6 +243,7 @@ ZK_SCRIPT(TweenEventIsEnabled) {
 // becomes invalid; their enabled flags and the switch stay.
 ZK_SCRIPT(TweenEventClear) {
     fn.line(1);
+    EventStatics(zkc_Script_TweenEventClear_code);
     if (tween::unit::IsUndefined(fn.arg(1)))
         fn.call(fun::show_error, ZK_STR("No event given for TweenEventClear(tween, event)"), Value::Bool(false));
     fn.line(2);

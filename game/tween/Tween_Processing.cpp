@@ -784,9 +784,7 @@ private:
         const bool present = static_cast<bool>(fn.call(fun::instance_exists, wanted));
         if (fromArray && !present) return false;
         if (present && held == Value(zk::On(wanted)[var::id])) return true;
-        if (!IsNumber(wanted) && KindOf(wanted) != KIND_REF) return false;
-        const Value object = zk::On(held)[var::object_index];
-        return object == wanted || static_cast<bool>(fn.call(fun::object_is_ancestor, object, wanted));
+        return tween::OfObject(fn, held, wanted);
     }
     bool VisitId(const Value& id) {
         const Value record = m_fn.call(zkc_Script_TZKQ_FetchTween, id);

@@ -60,7 +60,6 @@ ZK_BUILTIN_VARIABLE(room_height)
 ZK_BUILTIN_VARIABLE(health)
 ZK_BUILTIN_VARIABLE(score)
 ZK_FUNCTION(array_delete)
-ZK_FUNCTION(array_get)
 ZK_FUNCTION(array_length)
 ZK_FUNCTION(array_set)
 ZK_FUNCTION(ceil)
@@ -298,7 +297,7 @@ ZK_ANONYMOUS(TZKQ_7_Properties, 36) {
 ZK_ANONYMOUS(TZKQ_7_Properties, 37) {
     const Value& data = fn.arg(1);
     const Value array = Container(fn, fn.arg(0), data);
-    fn.ret(fn.call(fun::array_get, array, static_cast<double>(zk::At(data, 1).Int())));
+    fn.ret(zk::At(array, zk::At(data, 1).Int()));
 }
 // TPList: the entry at the position is replaced.
 ZK_ANONYMOUS(TZKQ_7_Properties, 38) {
@@ -571,7 +570,7 @@ ZK_ANONYMOUS(TZKQ_7_Properties, 48) {
         if (fn.call(fun::array_length, data) == 3) {
             xo = zk::At(data, 1).Real() - xs;
             yo = zk::At(data, 2).Real() - ys;
-        } else if (!((absolute.Kind() == KIND_BOOL || absolute.Kind() == KIND_NUMBER) && absolute.Real() == 1)) {
+        } else if (!static_cast<bool>(absolute)) {
             const Value x = zk::On(target)[var::x], y = zk::On(target)[var::y];
             xo = x.Real() - xs;
             yo = y.Real() - ys;

@@ -52,6 +52,7 @@ ZK_VARIABLE(target)
 ZK_VARIABLE(channel)
 ZK_VARIABLE(ref)
 ZK_BUILTIN_VARIABLE(id)
+ZK_BUILTIN_VARIABLE(object_index)
 ZK_BUILTIN_VARIABLE(room_first)
 ZK_FUNCTION(ds_map_create)
 ZK_FUNCTION(ds_map_set)
@@ -79,6 +80,7 @@ ZK_FUNCTION(instance_create_depth)
 ZK_FUNCTION(room_instance_add)
 ZK_FUNCTION(room_exists)
 ZK_FUNCTION(object_exists)
+ZK_FUNCTION(object_is_ancestor)
 ZK_FUNCTION(object_get_name)
 ZK_FUNCTION(weak_ref_create)
 ZK_FUNCTION(weak_ref_alive)
@@ -963,6 +965,16 @@ bool IsLiveCallbackList(const Value& list) {
     return (IsNumber(list) || KindOf(list) == KIND_REF) && s_liveLists.count(HandleOf(list)) != 0;
 }
 void ForgetCallbackLists() { s_liveLists.clear(); }
+
+bool OfObject(const zk::Call& fn, const Value& instance, const Value& wanted) {
+    if (!IsNumber(wanted) && KindOf(wanted) != KIND_REF) return false;
+    const Value object = zk::On(instance)[::var::object_index];
+    if (object == wanted) return true;
+    // An instance, by reference or by id, names no object (the ancestry
+    // built-in would refuse it).
+    if (!fn.call(::fun::object_exists, wanted)) return false;
+    return static_cast<bool>(fn.call(::fun::object_is_ancestor, object, wanted));
+}
 
 void DestroyEventsMap(const zk::Call& fn, Value& record) {
     const Value map = zk::At(record, kEventsMap);

@@ -13,15 +13,15 @@ ZK_VARIABLE(timeScale)
 ZK_VARIABLE(deltaTime)
 ZK_VARIABLE(TweensIncludeDeactivated)
 ZK_VARIABLE(ref)
+ZK_VARIABLE(STR_Target)
+ZK_VARIABLE(STR_Group)
 ZK_BUILTIN_VARIABLE(id)
-ZK_BUILTIN_VARIABLE(object_index)
 ZK_FUNCTION(abs)
 ZK_FUNCTION(lerp)
 ZK_FUNCTION(array_length)
 ZK_FUNCTION(animcurve_channel_evaluate)
 ZK_FUNCTION(weak_ref_alive)
 ZK_FUNCTION(instance_exists)
-ZK_FUNCTION(object_is_ancestor)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(variable_struct_exists)
@@ -131,10 +131,7 @@ namespace {
 bool Names(const zk::Call& fn, const Value& held, const Value& q) {
     if (tween::IsStruct(held)) return tween::IsStruct(q) && Value(zk::On(held)[var::ref]).pObj == q.pObj;
     if (tween::IsStruct(q) || !fn.call(fun::instance_exists, q)) return false;
-    if (held == Value(zk::On(q)[var::id])) return true;
-    const Value object = zk::On(held)[var::object_index];
-    // Only an object index can be an ancestor (the built-in refuses an instance).
-    return object == q || (KindOf(q) == KIND_NUMBER && static_cast<bool>(fn.call(fun::object_is_ancestor, object, q)));
+    return held == Value(zk::On(q)[var::id]) || tween::OfObject(fn, held, q);
 }
 
 }  // namespace
@@ -145,6 +142,12 @@ bool Names(const zk::Call& fn, const Value& held, const Value& q) {
 // [its id] when its target is there; anything else no ids.
 ZK_SCRIPT(TweensFetch) {
     fn.line(1);
+    // The member names, kept as statics from the first call.
+    const zk::Statics statics = zk::StaticsOf(zkc_Script_TweensFetch_code);
+    if (Value(statics[var::STR_Target]).Kind() == KIND_UNSET) {
+        statics[var::STR_Target] = ZK_STR("target");
+        statics[var::STR_Group] = ZK_STR("group");
+    }
     const Value given = tween::unit::IsUndefined(fn.arg(0)) ? Value(tween::kAll) : fn.arg(0);
     fn.line(2);
     const Value list = zk::On(fn.call(zkc_Script_SharedTweener))[var::tweens];

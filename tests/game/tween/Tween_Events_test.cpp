@@ -2,6 +2,9 @@
 // their lists, the cleaner queue, user-event callbacks, the callback
 // switches and questions, and the event switches; callbacks running in
 // event order once the tween processing runs them.
+#include "Code/Code_Function.h"
+#include "Code/Code_FunctionArgs.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "game/support/GameHarness.h"
 #include "support/BuiltinCall.h"
 #include "tween/Tween.h"
@@ -22,6 +25,13 @@ ZK_SCRIPT(test_tween_hear) { fn.call(fun::array_push, Value(zk::global[var::gTwe
 
 namespace {
 
+// event_user standing in: the user event it was asked for, its argument
+// read as the built-in reads it.
+std::vector<int32_t> g_userEvents;
+void RecordUserEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    g_userEvents.push_back(QBGetInt32(argc, args, 0));
+}
+
 constexpr double kPlain = 45;  // an object without events
 
 Value Str(const char* text) { return Value::String(text); }
@@ -29,12 +39,13 @@ Value Str(const char* text) { return Value::String(text); }
 struct Tweens {
     GameHarness game{{}, "-noaudio"};
     bool Start() { return game.Started() && game.Frames(2); }
-    Value Run(CompiledScriptFunction function, std::initializer_list<Value> args) {
+    Value Run(CompiledScriptFunction function, std::initializer_list<Value> args, CInstance* self = nullptr,
+              CInstance* other = nullptr) {
         std::vector<Value> values(args);
         std::vector<RValue*> pointers;
         for (Value& v : values) pointers.push_back(&v);
         Value result = Value::Undefined();
-        function(nullptr, nullptr, result, static_cast<int32_t>(pointers.size()), pointers.data());
+        function(self, other, result, static_cast<int32_t>(pointers.size()), pointers.data());
         return result;
     }
     Value Sys(const char* member) { return game.Call("variable_struct_get", {game.Global("TZKQ"), Str(member)}); }
@@ -128,6 +139,60 @@ TEST(HarnessTweenEvents, CallbacksAreRecordedOnTheNamedEvent) {
     EXPECT_FALSE(static_cast<bool>(t.Run(zkc_Script_TweenCallbackIsValid, {byId})));
     t.Run(zkc_Script_TweenDestroy, {record});
     EXPECT_FALSE(static_cast<bool>(t.Run(zkc_Script_TweenCallbackIsValid, {byRecord}))) << "its tween is gone";
+}
+
+TEST(HarnessTweenEvents, TargetsReadThroughSelfAndOtherUserEventsTruncateAndStaticsKept) {
+    Tweens t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const Value inst = t.game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0), Value(kPlain)});
+    CInstance* self = Instance_FindByIdOrObject(inst.Int());
+    ASSERT_NE(self, nullptr);
+    // -1 is the calling self, -2 the other instance of the call.
+    const Value record = t.Fire(inst, "x");
+    struct Row {
+        const char* what;
+        double target;
+        CInstance* self;
+        CInstance* other;
+    };
+    for (const Row& row : {Row{"self", -1, self, nullptr}, Row{"other", -2, nullptr, self}}) {
+        Value callback = Value::Undefined();
+        EXPECT_EQ(testbuiltins::ErrorOf([&] {
+                      callback = t.Run(zkc_Script_TweenAddCallback, {record, Value(1.0), Value(row.target), t.Hear()},
+                                       row.self, row.other);
+                  }),
+                  "")
+            << row.what;
+        if (!tween::IsArray(callback)) continue;
+        EXPECT_EQ(zk::At(callback, 2).Int(), inst.Int()) << row.what;
+        EXPECT_TRUE(static_cast<bool>(t.Run(zkc_Script_TweenCallbackIsValid, {callback}))) << row.what;
+    }
+
+    // A user-event number runs the user event of its integer part.
+    const Value fired = t.Fire(inst, "x");
+    for (double n : {-0.5, 2.7}) t.Run(zkc_Script_TweenAddCallback, {fired, Value(1.0), inst, Value(n)});
+    int id = -1;
+    ASSERT_TRUE(FindFunctionId("event_user", &id));
+    const BuiltinFunction eventUser = g_BuiltinFunctions[id].m_function;
+    g_BuiltinFunctions[id].m_function = RecordUserEvent;
+    g_userEvents.clear();
+    const std::string error = testbuiltins::ErrorOf([&] { t.Run(zkc_Script_TZKQ_ExecuteEvent, {fired, Value(1.0)}); });
+    g_BuiltinFunctions[id].m_function = eventUser;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(g_userEvents, (std::vector<int32_t>{0, 2}));
+
+    // The scripts that read event names keep "@" and its byte as statics.
+    t.Run(zkc_Script_TweenEventEnable, {record, Value(3.0), Value::Bool(true)});
+    t.Run(zkc_Script_TweenEventIsEnabled, {record, Value(3.0)});
+    t.Run(zkc_Script_TweenEventClear, {record, Value(3.0)});
+    for (const zk::Code* code : {&zkc_Script_TweenAddCallback_code, &zkc_Script_TweenEventEnable_code,
+                                 &zkc_Script_TweenEventIsEnabled_code, &zkc_Script_TweenEventClear_code}) {
+        const Value statics = t.game.Call("static_get", {zk::FunctionRef(*code)});
+        ASSERT_EQ(statics.Kind(), KIND_OBJECT) << code->Name();
+        const Value at = t.game.Member(statics, "__str_at"), byte = t.game.Member(statics, "__str_at_byte");
+        EXPECT_EQ(tween::IsString(at) ? std::string(at.pRefString->m_text) : "(none)", "@") << code->Name();
+        EXPECT_EQ(byte.Kind() == KIND_NUMBER ? byte.Real() : -1, 64) << code->Name();
+    }
 }
 
 TEST(HarnessTweenEvents, EventSwitchesAreStoredAsGivenAndClearInvalidates) {

@@ -549,6 +549,16 @@ TEST(HarnessTweenProperties, ContainersByHandleAndByNameResolveTheNameOnce) {
     t.Set(Key(zkc_Script_TPArray_code), Value(2.0), target, data);
     EXPECT_EQ(Num(zk::At(first, 0)), 2);
     EXPECT_EQ(Num(zk::At(t.game.Global("gBoxArray"), 0)), 0);
+    // The array getter reads an element as the runtime does, with its errors.
+    struct Bad {
+        Value container;
+        const char* error;
+    };
+    for (const Bad& bad : {Bad{first, "index out of bounds request 5 maximum size is 3"},
+                           Bad{Value(5.0), "trying to index variable that is not an array"}}) {
+        const std::string error = t.ErrorOf([&] { t.Get(Key(zkc_Script_TPArray_code), target, Array({bad.container, Value(5.0)})); });
+        EXPECT_NE(error.find(bad.error), std::string::npos) << error;
+    }
 }
 
 TEST(HarnessTweenProperties, OtherTargetsAndDottedOwnersAreWrittenUntilTheyAreGone) {
@@ -634,6 +644,7 @@ TEST(HarnessTweenProperties, PathsOpenClosedRepeatedAndAnchored) {
         Value p;
         double mode, value;
         std::pair<double, double> expected;
+        Value absolute = Value::Bool(true);
     };
     const Row rows[] = {
         {"open, inside", open, 0, 0.5, {50, 0}},
@@ -646,11 +657,15 @@ TEST(HarnessTweenProperties, PathsOpenClosedRepeatedAndAnchored) {
         {"closed, the end is the start", closed, 0, 1, {0, 0}},
         {"repeat, two cycles on", open, tween::kModeRepeat, 2.25, {225, 0}},
         {"repeat, one back", open, tween::kModeRepeat, -0.25, {-25, 0}},
+        {"absolute given as 2", open, 0, 0.5, {50, 0}, Value(2.0)},
+        {"absolute given as 0.7", open, 0, 0.25, {25, 0}, Value(0.7)},
     };
     for (const Row& row : rows) {
-        t.Set(path, Value(row.value), inst, Array({row.p, Value::Bool(true)}), t.Record(row.mode));
+        const Value data = Array({row.p, row.absolute});
+        t.Set(path, Value(row.value), inst, data, t.Record(row.mode));
         EXPECT_NEAR(Num(t.Member(inst, "x")), row.expected.first, 0.01) << row.what;
         EXPECT_NEAR(Num(t.Member(inst, "y")), row.expected.second, 0.01) << row.what;
+        EXPECT_EQ(Num(t.game.Call("array_length", {data})), 2) << row.what << ": kept absolute";
     }
     // Relative: anchored where the target stands at the first write.
     const Value shifted = makePath({{10, 10}, {110, 10}}, false);

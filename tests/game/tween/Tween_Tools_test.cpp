@@ -2,7 +2,9 @@
 // evaluating and stepping tweens by hand, fetching the tweens a selection
 // names, the system settings and counts, the clean-up of parked tweens, and
 // the track property's modes.
+#include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
+#include "support/BuiltinCall.h"
 #include "tween/Tween.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,78 @@ TEST(HarnessTweenTools, FetchListsTargetMatchesThenGroupMatches) {
     t.Run(zkc_Script_TweensIncludeDeactivated, {Value::Bool(true)});
     EXPECT_EQ(Numbers(t.Run(zkc_Script_TweensFetch, {Value(l1)})), (std::vector<double>{l1}));
     t.Run(zkc_Script_TweensIncludeDeactivated, {Value::Bool(false)});
+}
+
+// Selections name an instance by reference or by id, and an object with
+// its child objects by reference or by index, in TweensFetch and in the
+// walks of TweenStep and TweenEventEnable alike, among tweens on other
+// objects' instances.
+TEST(HarnessTweenTools, SelectionsNameInstancesAndObjectsWithTheirChildrenInEveryWalk) {
+    Tweens t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const Value plain = t.Instance();
+    auto child = [&] {
+        return t.game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
+                                                     Value(double(obj::o_BarrageCollectibleFx1.index))});
+    };
+    const Value c1 = child(), c2 = child();
+    auto fire = [&](const Value& target) {
+        return zk::At(t.Make(zkc_Script_TweenFire, target, 60, {Str("x"), Value(0.0), Value(1.0)}), tween::kId).Real();
+    };
+    const double p = fire(plain), a = fire(c1), b = fire(c2);
+    const std::vector<double> ours{p, a, b};
+    auto selection = [&](const Value& target) {
+        Value made = t.game.Call("json_parse", {Str("{}")});
+        t.game.Call("variable_struct_set", {made, Str("target"), target});
+        return made;
+    };
+    struct Row {
+        const char* what;
+        Value selection;
+        std::vector<double> expected;
+    };
+    const Row rows[] = {
+        {"an instance", plain, {p}},
+        {"an instance by reference", selection(c1), {a}},
+        {"an instance id as a number", selection(Value(double(c1.Int()))), {a}},
+        {"an object reference with its children", selection(obj::o_BaseFx.AsValue()), {a, b}},
+        {"an object index with its children", selection(Value(double(obj::o_BaseFx.index))), {a, b}},
+        {"the child object by reference", selection(obj::o_BarrageCollectibleFx1.AsValue()), {a, b}},
+    };
+    auto time = [&](double id) { return zk::At(t.Run(zkc_Script_TZKQ_FetchTween, {Value(id)}), tween::kTime).Real(); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Value fetched = Value::Undefined();
+        EXPECT_EQ(testbuiltins::ErrorOf([&] { fetched = t.Run(zkc_Script_TweensFetch, {row.selection}); }), "");
+        std::vector<double> got;
+        for (double id : tween::IsArray(fetched) ? Numbers(fetched) : std::vector<double>{})
+            if (id == p || id == a || id == b) got.push_back(id);
+        EXPECT_EQ(got, row.expected);
+        // Stepped and switched: exactly the selected tweens.
+        std::vector<double> before;
+        for (double id : ours) before.push_back(time(id));
+        EXPECT_EQ(testbuiltins::ErrorOf([&] { t.Run(zkc_Script_TweenStep, {row.selection, Value(2.0)}); }), "");
+        EXPECT_EQ(testbuiltins::ErrorOf([&] {
+                      t.Run(zkc_Script_TweenEventEnable, {row.selection, Str("@stop"), Value::Bool(false)});
+                  }),
+                  "");
+        std::vector<double> stepped, switched;
+        for (size_t k = 0; k < ours.size(); ++k) {
+            if (time(ours[k]) != before[k]) stepped.push_back(ours[k]);
+            if (!static_cast<bool>(t.Run(zkc_Script_TweenEventIsEnabled, {Value(ours[k]), Value(2.0)})))
+                switched.push_back(ours[k]);
+            t.Run(zkc_Script_TweenEventEnable, {Value(ours[k]), Value(2.0), Value::Bool(true)});
+        }
+        EXPECT_EQ(stepped, row.expected);
+        EXPECT_EQ(switched, row.expected);
+    }
+    // TweensFetch keeps its member names as statics.
+    const Value statics = t.game.Call("static_get", {zk::FunctionRef(zkc_Script_TweensFetch_code)});
+    ASSERT_EQ(statics.Kind(), KIND_OBJECT);
+    for (const auto& [name, text] : {std::pair{"STR_Target", "target"}, std::pair{"STR_Group", "group"}}) {
+        const Value held = t.game.Member(statics, name);
+        EXPECT_EQ(tween::IsString(held) ? std::string(held.pRefString->m_text) : "(none)", text) << name;
+    }
 }
 
 TEST(HarnessTweenTools, SystemSettingsCountsAndParkedTweens) {
