@@ -756,12 +756,14 @@ private:
         // (an id or object naming nothing reads as nothing); a value that
         // cannot stand for an instance is not read.
         const uint32_t kind = KindOf(wanted);
-        const bool readable = present || (IsNumber(wanted) && wanted >= 0) || kind == KIND_REF || kind == KIND_OBJECT;
+        const int32_t refType = kind == KIND_REF ? static_cast<int32_t>(wanted.v64 >> 32) : 0;
+        const bool readable = present || (IsNumber(wanted) && wanted >= 0) || kind == KIND_OBJECT ||
+                              refType == REFTYPE_INSTANCE || refType == REFTYPE_OBJECT;
         if (readable && held == Value(zk::On(wanted)[var::id])) return true;
         // Only an object (a number or an object reference) is tested as one:
         // an instance is never an object.
         if (!IsNumber(wanted) && kind != KIND_REF) return false;
-        if (kind == KIND_REF && static_cast<int32_t>(wanted.v64 >> 32) == REFTYPE_INSTANCE) return false;
+        if (refType == REFTYPE_INSTANCE) return false;
         const Value object = zk::On(held)[var::object_index];
         return object == wanted || static_cast<bool>(fn.call(fun::object_is_ancestor, object, wanted));
     }
