@@ -637,10 +637,16 @@ ZK_SCRIPT(TZKQ_ExecuteEvent) {
     zk::On(sys)[var::tween_self] = id;
     fn.line(6);
     const Value list = fn.call(fun::ds_map_find_value, map, event);
-    // The list's switch read as a truth value: on, every record; off (or
-    // anything that is not true), none.
-    const int32_t passes =
-        static_cast<bool>(fn.call(fun::ds_list_find_value, list, 0.0)) ? fn.call(fun::ds_list_size, list).Int() - 1 : 0;
+    // The list's switch times its number of records, truncated: a number or
+    // a bool scales the passes (0.5 over three records makes one, 2 makes
+    // six, reaching records added meanwhile); any other switch is read as a
+    // truth value.
+    const Value toggle = fn.call(fun::ds_list_find_value, list, 0.0);
+    const int32_t records = fn.call(fun::ds_list_size, list).Int() - 1;
+    const uint32_t kind = KindOf(toggle);
+    const int32_t passes = IsNumber(toggle) || kind == KIND_BOOL
+                               ? Real_TruncateToInt32(toggle.Real() * static_cast<double>(records))
+                               : static_cast<bool>(toggle) ? records : 0;
     int32_t position = 0;
     for (int32_t pass = 0; pass < passes; ++pass) {
         fn.line(7);
@@ -783,7 +789,15 @@ private:
         if (tween::IsStruct(wanted)) return false;
         const bool present = static_cast<bool>(fn.call(fun::instance_exists, wanted));
         if (fromArray && !present) return false;
-        if (present && held == Value(zk::On(wanted)[var::id])) return true;
+        // One value is taken by its id even when its instance is deactivated
+        // (an id or object naming nothing reads as nothing); a value that
+        // cannot stand for an instance is not read.
+        const uint32_t kind = KindOf(wanted);
+        const int32_t refType = kind == KIND_REF ? static_cast<int32_t>(wanted.v64 >> 32) : 0;
+        const bool readable = present || (IsNumber(wanted) && wanted >= 0) || kind == KIND_OBJECT ||
+                              refType == REFTYPE_INSTANCE || refType == REFTYPE_OBJECT;
+        if (readable && held == Value(zk::On(wanted)[var::id])) return true;
+        // Only a value naming an object is tested as one: an instance is never an object.
         return tween::OfObject(fn, held, wanted);
     }
     bool VisitId(const Value& id) {

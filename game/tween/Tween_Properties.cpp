@@ -170,8 +170,8 @@ namespace {
 // [key, property, u, u, u, u, u] and, with a parameter, the parameter last:
 // the cells between belong to the modifier processing.
 Value ValueModifier(const zk::Call& fn, const zk::Code& key, bool parameter) {
-    Value array = ArrayOf({zk::FunctionRef(key), fn.arg(0)});
-    zk::Store(array, 6, Undefined());
+    const Value u = Undefined();
+    Value array = ArrayOf({zk::FunctionRef(key), fn.arg(0), u, u, u, u, u});
     if (parameter) zk::Store(array, 7, fn.arg(1));
     return array;
 }
@@ -233,15 +233,18 @@ ZK_SCRIPT(TPTarget) {
     const Value& target = fn.arg(0);
     const Value& property = fn.arg(1);
     fn.line(2);
+    // (Only a text can name a normalised property; the empty text is
+    // refused by the cache as an empty member name.)
     Value normal = Value::Bool(false);
-    const Value length = tween::IsString(property) ? fn.call(fun::string_length, property) : Value(0.0);
-    if (length > 0) {
+    if (tween::IsString(property)) {
         const Value cache = statics[var::_cache];
         normal = fn.call(fun::variable_struct_get, cache, property);
         fn.line(3);
         if (IsUndefined(normal)) {
+            const Value length = fn.call(fun::string_length, property);
             Value name = property;
-            if (fn.call(fun::string_byte_at, property, length) < 'A') name = fn.call(fun::string_delete, property, length, 1.0);
+            if (length > 0 && fn.call(fun::string_byte_at, property, length) < 'A')
+                name = fn.call(fun::string_delete, property, length, 1.0);
             normal = fn.call(fun::ds_map_exists, Members(var::PropertyNormals), name);
             fn.call(fun::variable_struct_set, cache, property, normal);
         }
@@ -390,11 +393,13 @@ Value GetterChain(const zk::Call& fn, const Value& owner, const Value& name) {
     return tween::MemberOf(fn, owner, name);
 }
 
-// The first instance of the object a head names, or undefined.
-Value ObjectInstance(const zk::Call& fn, const Value& head) {
+// Whether a head names an object; when it does, its first instance (or
+// undefined, for an object with none) in instance.
+bool NamesObject(const zk::Call& fn, const Value& head, Value& instance) {
     const Value asset = fn.call(fun::asset_get_index, head);
-    if (!fn.call(fun::object_exists, asset)) return Undefined();
-    return zk::On(asset)[var::id];
+    if (!fn.call(fun::object_exists, asset)) return false;
+    instance = zk::On(asset)[var::id];
+    return true;
 }
 
 }  // namespace
@@ -452,17 +457,20 @@ ZK_SCRIPT(TZKQ_Variable_Get) {
         const Value split = fn.call(fun::string_pos, ZK_STR("."), rest);
         const Value middle = fn.call(fun::string_copy, rest, 1.0, split - 1.0);
         const Value last = fn.call(fun::string_copy, rest, split + 1.0, 100.0);
+        // An object's name wins even when it has no instance: then
+        // nothing holds the path.
         Value owner = target;
-        const Value instance = ObjectInstance(fn, head);
-        if (Defined(instance)) owner = tween::MemberOf(fn, instance, middle);
+        Value instance;
+        if (NamesObject(fn, head, instance)) owner = tween::MemberOf(fn, instance, middle);
         else if (IsWord(head, "self")) owner = tween::MemberOf(fn, caller, middle);
         else if (IsWord(head, "global")) owner = fn.call(fun::variable_global_get, middle);
         else if (IsWord(head, "other")) owner = tween::MemberOf(fn, other, middle);
         return fn.ret(GetterChain(fn, owner, last));
     }
     fn.line(9);
-    const Value instance = ObjectInstance(fn, head);
-    if (Defined(instance)) return fn.ret(fn.call(fun::variable_instance_get, instance, rest));
+    Value instance;
+    if (NamesObject(fn, head, instance))
+        return fn.ret(Defined(instance) ? fn.call(fun::variable_instance_get, instance, rest) : Undefined());
     if (IsWord(head, "self")) return fn.ret(GetterChain(fn, caller, rest));
     if (IsWord(head, "other")) return fn.ret(GetterChain(fn, other, rest));
     if (IsWord(head, "global")) return fn.ret(fn.call(fun::variable_global_get, rest));

@@ -232,16 +232,18 @@ ZK_ANONYMOUS(TZKQ_7_Properties, 30) { PassOn(fn, fn.call(fun::ceil, SetterValue(
 ZK_ANONYMOUS(TZKQ_7_Properties, 31) { PassOn(fn, fn.call(fun::floor, SetterValue(fn))); }
 ZK_ANONYMOUS(TZKQ_7_Properties, 32) { PassOn(fn, fn.call(fun::round, SetterValue(fn))); }
 
-// TPSnap: the value moved toward zero onto a multiple of the step. Value and
-// step are scaled by 10000 before they are truncated, so a fractional step
-// lands on fractions (2.7 by 0.5 gives 2.5); a step below 0.0001 in size
-// cannot be divided by.
+// TPSnap: the value moved toward zero onto a multiple of the step. The
+// value's fraction is dropped first (2.7 by 0.5 gives 2); value and step
+// are then scaled by 10000 (saturating) and divided as integers, so a step
+// below 0.0001 in size cannot be divided by.
 ZK_ANONYMOUS(TZKQ_7_Properties, 33) {
     fn.line(1);
     const double step = zk::At(SetterData(fn), kModifierParameter).Real();
     const int64_t scaledStep = Real_TruncateToInt64(step * 10000);
     if (scaledStep == 0) return RuntimeError_Printf("Divide by zero");
-    const int64_t scaledValue = Real_TruncateToInt64(SetterValue(fn).Real() * 10000);
+    const int64_t whole = Real_TruncateToInt64(SetterValue(fn).Real());
+    int64_t scaledValue = 0;
+    if (__builtin_mul_overflow(whole, int64_t{10000}, &scaledValue)) scaledValue = whole < 0 ? INT64_MIN : INT64_MAX;
     // (-1 divides the smallest integer beyond the largest)
     const int64_t multiple = scaledStep == -1 ? (scaledValue == INT64_MIN ? INT64_MAX : -scaledValue)
                                               : scaledValue / scaledStep;

@@ -174,7 +174,7 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
     const Value colour = t.Run(zkc_Script_TPCol, {Str("image_blend")});
     const Value f = Ref(zkc_Script_test_proc_event_code);
     const std::string fText = Render(f);
-    const std::string modifierRaw = "[[" + Render(zk::At(colour, 0)) + " [image_blend 0 0 0 0 u]] 1 2]";
+    const std::string modifierRaw = "[[" + Render(zk::At(colour, 0)) + " [image_blend u u u u u]] 1 2]";
     // An instance given as itself (as self is) heads a callback for its id.
     const Value instance = t.Instance();
     const Value instanceItself = zk::ObjectValue(Instance_FindById(instance.Int()));
@@ -366,7 +366,7 @@ TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {
         {Str("inner.w.q"), "Variable_Dot_Notation_Set", "0 10 [s q u u]"},
         {Str(("other." + longName).c_str()), "Variable_Dot_Notation_Set",
          "0 10 [s " + longName.substr(0, 100) + " u u]"},
-        {colour, "modifier", "0 1 [image_blend 0 10 0 0 u]"},
+        {colour, "modifier", "0 1 [image_blend 0 10 u u u]"},
         {Str("gProcUnset.x"), "Variable_Dot_Notation_Set", "0 10 [u x u u]"},
         // A scope word's owner that is no struct is what its id reads.
         {Str("q.self.b.x"), "Variable_Dot_Notation_Set", "0 10 [" + Render(firstPlain) + " x u u]",
@@ -718,12 +718,39 @@ TEST(HarnessTweenProcessing, EventsCallLiveEnabledCallbacksWithTheirArguments) {
     EXPECT_EQ(raise(record, 1), "ev B self " + id + ",ev C self " + id);
     EXPECT_EQ(t.Call("ds_list_size", {list(record, 1)}).Real(), 4);
     EXPECT_EQ(t.Sys("tween_self").Kind(), KIND_UNDEFINED);
-    // The list's switch as a truth value: 2 is on, off and undefined run nothing.
+    // The list's switch: 2 runs, off and undefined run nothing.
     for (const auto& [flag, runs] : {std::pair{Value(2.0), true}, std::pair{Value::Bool(false), false}, std::pair{U(), false}}) {
         t.Call("ds_list_set", {list(record, 1), Value(0.0), flag});
         EXPECT_EQ(raise(record, 1).empty(), !runs) << Render(flag);
     }
     t.Call("ds_list_set", {list(record, 1), Value(0.0), Value::Bool(true)});
+    // A number or bool switch times the callbacks counts the passes, cut to
+    // a whole number, over three callbacks A, B, C.
+    struct Switch {
+        Value flag;
+        const char* called;
+    };
+    for (const Switch& row : {Switch{Value(0.5), "A"}, Switch{Value(0.7), "AB"}, Switch{Value(1.0), "ABC"},
+                              Switch{Value(0.0), ""}, Switch{Value(0.3), ""}, Switch{Value(-1.0), ""},
+                              Switch{Value(1.5), "ABC"}, Switch{Value::Bool(true), "ABC"},
+                              Switch{Value::Bool(false), ""}}) {
+        Value three = make();
+        for (const char* name : {"A", "B", "C"}) add(three, 1, {Str(name)});
+        t.Call("ds_list_set", {list(three, 1), Value(0.0), row.flag});
+        std::string expected;
+        for (const char* c = row.called; *c; ++c)
+            expected += std::string(expected.empty() ? "" : ",") + "ev " + *c + " self " + Render(zk::At(three, tween::kId));
+        EXPECT_EQ(raise(three, 1), expected) << Render(row.flag);
+    }
+    // Passes beyond the records reach one added during the raise.
+    Value twice = make();
+    const std::string twiceId = Render(zk::At(twice, tween::kId));
+    std::vector<Value> adder = {zk::At(twice, tween::kId), Value(1.0), s, Ref(zkc_Script_TweenAddCallback_code),
+                                zk::At(twice, tween::kId), Value(1.0), s, f, Str("late")};
+    t.Run(zkc_Script_TweenAddCallback, adder);
+    add(twice, 1, {Str("A")});
+    t.Call("ds_list_set", {list(twice, 1), Value(0.0), Value(2.0)});
+    EXPECT_EQ(raise(twice, 1), "ev A self " + twiceId + ",ev late self " + twiceId);
     // 24 arguments arrive in order; 25 raise the error unchanged.
     Value many = make();
     std::vector<Value> args;
@@ -830,7 +857,8 @@ TEST(HarnessTweenProcessing, SelectorsWalkTargetsGroupsIdsAndLists) {
         EXPECT_FALSE(static_cast<bool>(answer));
         EXPECT_EQ(Joined(), row.calls) << "a walk to the end";
     }
-    // An object selects the tweens on instances of the objects derived from it.
+    // An object selects the tweens on instances of the objects derived from
+    // it; an instance, with tweens on another instance about, only its own.
     const Value child = t.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
                                                          Value(double(obj::o_BarrageCollectibleFx1.index))});
     const Value onChild = t.Create(child, {Str("x"), Value(0.0), Value(1.0)});
@@ -838,6 +866,9 @@ TEST(HarnessTweenProcessing, SelectorsWalkTargetsGroupsIdsAndLists) {
         g_seen.clear();
         t.Run(walk, {sel({{"target", Value(double(obj::o_BaseFx.index))}}), Ref(zkc_Script_test_proc_each_code)});
         EXPECT_EQ(Joined(), Render(onChild));
+        g_seen.clear();
+        t.Run(walk, {sel({{"target", inst}}), Ref(zkc_Script_test_proc_each_code)});
+        EXPECT_EQ(Joined(), i);
     }
     // The boolean walk stops at the first true answer.
     g_answer = onStruct.Real();
@@ -857,6 +888,19 @@ TEST(HarnessTweenProcessing, SelectorsWalkTargetsGroupsIdsAndLists) {
         t.Run(zkc_Script_TZKQ_TweensExecute, args);
         EXPECT_EQ(Joined(), expected);
     }
+    // With deactivated targets counted, one instance value still selects
+    // its tweens once the instance is deactivated; an array of it does not.
+    t.Run(zkc_Script_TweensIncludeDeactivated, {Value::Bool(true)});
+    t.Call("instance_deactivate_object", {inst});
+    for (CompiledScriptFunction walk : {zkc_Script_TZKQ_TweensExecute, zkc_Script_TZKQ_TweensExecuteBool}) {
+        for (const auto& [selector, calls] : {std::pair{sel({{"target", inst}}), i}, std::pair{sel({{"target", Array({inst})}}), std::string()}}) {
+            g_seen.clear();
+            t.Run(walk, {selector, Ref(zkc_Script_test_proc_each_code)});
+            EXPECT_EQ(Joined(), calls);
+        }
+    }
+    t.Run(zkc_Script_TweensIncludeDeactivated, {Value::Bool(false)});
+    t.Call("instance_activate_object", {inst});
 }
 
 }  // namespace

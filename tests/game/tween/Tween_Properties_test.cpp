@@ -28,6 +28,11 @@ ZK_SCRIPT(test_props_global) {
     fn.ret(fn.builtin(*names[fn.arg(0).Int()]).Get());
 }
 
+ZK_VARIABLE(gPropsSeenData)
+
+// A shared setter noting the data it is handed: global.gPropsSeenData = data.
+ZK_SCRIPT(test_props_note_data) { zk::global[var::gPropsSeenData] = fn.arg(2); }
+
 namespace {
 
 constexpr double kNoone = -4;
@@ -303,6 +308,22 @@ TEST(HarnessTweenProperties, ModifierFunctionsBuildTheirArrays) {
     EXPECT_EQ(Num(zk::At(snap, 0)), zkc_Script_TPSnap_code.Id());
     EXPECT_EQ(Num(zk::At(snap, 7)), 8);
     EXPECT_EQ(Num(t.game.Call("array_length", {t.Run(zkc_Script_TPCeil, {Str("x")})})), 7);
+    // The value modifiers' cells after the property are undefined (the
+    // parameter last), so a wrapped setter is handed undefined data.
+    struct Made {
+        CompiledScriptFunction function;
+        double length;
+    };
+    for (const Made& row : {Made{zkc_Script_TPCeil, 7}, Made{zkc_Script_TPFloor, 7}, Made{zkc_Script_TPRound, 7},
+                            Made{zkc_Script_TPCol, 7}, Made{zkc_Script_TPSnap, 8}, Made{zkc_Script_TPShake, 8}}) {
+        const Value made = t.Run(row.function, {Str("x"), Value(8.0)});
+        EXPECT_EQ(Num(t.game.Call("array_length", {made})), row.length);
+        for (int32_t cell = 2; cell <= 6; ++cell) EXPECT_EQ(zk::At(made, cell).Kind(), KIND_UNDEFINED) << "cell " << cell;
+    }
+    t.Run(zkc_Script_TPFuncShared, {Str("gPropsNoted"), Key(zkc_Script_test_props_note_data_code)});
+    t.game.SetGlobal("gPropsSeenData", Value(5.0));
+    t.Set(Key(zkc_Script_TPRound_code), Value(1.2), s, t.DataOf(t.Run(zkc_Script_TPRound, {Str("gPropsNoted")})), t.Record());
+    EXPECT_EQ(t.game.Global("gPropsSeenData").Kind(), KIND_UNDEFINED) << "the data a wrapped setter is handed";
     const Value ext = t.Run(zkc_Script_TPPathExt, {Value(3.0), Value(10.0), Value(20.0)});
     EXPECT_EQ(Num(zk::At(ext, 0)), zkc_Script_TPPath_code.Id());
     EXPECT_EQ(Num(zk::At(ext, 3)), 20);
@@ -331,6 +352,8 @@ TEST(HarnessTweenProperties, ModifierFunctionsBuildTheirArrays) {
         EXPECT_TRUE(static_cast<bool>(t.game.Call("weak_ref_alive", {zk::At(made, held)}))) << row.property;
         EXPECT_EQ(Num(t.game.Call("array_length", {made})), 6);
     }
+    EXPECT_NE(t.ErrorOf([&] { t.Run(zkc_Script_TPTarget, {s, Str("")}); }).find("illegal to use empty names"),
+              std::string::npos);
 }
 
 TEST(HarnessTweenProperties, SnapLandsOnMultiplesOfFractionalSteps) {
@@ -340,7 +363,7 @@ TEST(HarnessTweenProperties, SnapLandsOnMultiplesOfFractionalSteps) {
     struct Row {
         double value, step, expected;
     };
-    for (const Row& row : {Row{2.7, 0.5, 2.5}, Row{7.5, 2.5, 7.5}, Row{27.9, 10, 20}, Row{-27.9, 10, -20},
+    for (const Row& row : {Row{2.7, 0.5, 2}, Row{7.5, 2.5, 5}, Row{27.9, 10, 20}, Row{-27.9, 10, -20},
                            Row{1e300, 1, 922337203685477}, Row{-3.3, -1, -3}}) {
         const Value data = t.DataOf(t.Run(zkc_Script_TPSnap, {Str("v"), Value(row.step)}));
         t.Set(Key(zkc_Script_TPSnap_code), Value(row.value), s, data);
@@ -449,7 +472,9 @@ TEST(HarnessTweenProperties, VariablesAreReadByNameInRuleOrder) {
     Props t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
     const Value inst = t.Instance(11, 0);
-    const Value target = t.Struct("gGetTarget", "{\"hp\": 5, \"box\": {\"w\": 8, \"deep\": {\"d\": 9}}, \"three\": 3}");
+    const Value target = t.Struct("gGetTarget", "{\"hp\": 5, \"box\": {\"w\": 8, \"deep\": {\"d\": 9}}, \"three\": 3, "
+                                                "\"o_Index30Placeholder\": {\"w\": 8}}");
+    ASSERT_EQ(Num(t.game.Call("instance_number", {t.game.Call("asset_get_index", {Str("o_Index30Placeholder")})})), 0);
     const Value caller = t.Struct("gGetCaller", "{\"mana\": 6, \"hp\": 99, \"bag\": {\"k\": 4}}");
     const Value other = t.Struct("gGetOther", "{\"gold\": 12}");
     t.game.SetGlobal("gGetGlobal", Value(21.0));
@@ -483,6 +508,9 @@ TEST(HarnessTweenProperties, VariablesAreReadByNameInRuleOrder) {
         {"three parts from self", target, Str("self.bag.k"), Value(4.0)},
         {"three parts, any head: the target", target, Str("box.deep.three"), Value(3.0)},
         {"three parts from an object", target, Str("o_SharedTweener.mGetBox.n"), Value(61.0)},
+        // An object's name wins without an instance too: nothing holds it.
+        {"three parts from an object with no instance", target, Str("o_Index30Placeholder.box.three"), U()},
+        {"an object with no instance's", target, Str("o_Index30Placeholder.w"), U()},
         {"nothing holds it", target, Str("nowhere"), U()},
         {"nothing holds its head", target, Str("nowhere.x"), U()},
         {"a container's getter", target, Array({Key(zkc_Script_TPList_code), Array({list, Value(1.0)})}), Value(52.0)},
