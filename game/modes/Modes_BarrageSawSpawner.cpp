@@ -388,7 +388,7 @@ ZK_METHOD(BarrageSawSpawner, OnSpawn) {
 ZK_METHOD(BarrageSawSpawner, Cleanup) {
     fn.line(2);
     fn.call(fun::ds_map_destroy, fn.self[var::mSawSpeed].Get());
-    if (fn.call(fun::surface_exists, fn.self[var::mSurface].Get())) fn.call(fun::surface_free, fn.self[var::mSurface].Get());
+    fn.call(fun::surface_free, fn.self[var::mSurface].Get());
     fn.self[var::mHypeMeter] = zk::Value::Undefined();
     fn.line(3);
     const zk::Value n = fn.call(fun::array_length, fn.self[var::mSpawnStates].Get());

@@ -326,6 +326,8 @@ ZK_METHOD(SawSpawner, Cleanup) {
     const zk::Value n = fn.call(fun::array_length, fn.self[var::mSpawnStates].Get());
     for (zk::Value i = 0; i < n; ++i) fn.self[var::mSpawnStates][i.Int()] = zk::Value::Undefined();
 }
+// Draw = function() {};
+ZK_METHOD(SawSpawner, Draw) {}
 // DrawUI = function() { if (instance_exists(o_Player) && o_Player.mHealth > 0) mGameTimer.Draw(mGamePlayState.mPanelScale); };
 ZK_METHOD(SawSpawner, DrawUI) {
     fn.line(1);
@@ -409,6 +411,7 @@ ZK_CONSTRUCTOR(SawSpawner) {
                                                  {var::IsSawOverlapping, zkc_Method_SawSpawner_IsSawOverlapping},
                                                  {var::OnSpawn, zkc_Method_SawSpawner_OnSpawn},
                                                  {var::Cleanup, zkc_Method_SawSpawner_Cleanup},
+                                                 {var::Draw, zkc_Method_SawSpawner_Draw},
                                                  {var::DrawUI, zkc_Method_SawSpawner_DrawUI},
                                                  {var::OnResize, zkc_Method_SawSpawner_OnResize},
                                                  {var::ShouldSpawnCollectible, zkc_Method_SawSpawner_ShouldSpawnCollectible},

@@ -451,7 +451,8 @@ ZK_SCRIPT(EaseToCurve) {
 
 // function EaseToString(name, ease, channel = 0) — registers the ease under
 // the stripped name, plain and with "~"; a script id becomes its method, a
-// curve id or struct its channel.
+// curve id or struct (an instance included, which is no curve and reports)
+// its channel.
 ZK_SCRIPT(EaseToString) {
     fn.line(1);
     const Value channel = fn.arg(2).Kind() == KIND_UNDEFINED ? Value(0.0) : fn.arg(2);
@@ -463,7 +464,7 @@ ZK_SCRIPT(EaseToString) {
         ease = ease >= tween::kScriptIndexBase
                    ? fn.call(fun::method, Value::Undefined(), ease)
                    : fn.call(fun::animcurve_get_channel, fn.call(fun::animcurve_get, ease), channel);
-    } else if (KindOf(ease) == KIND_OBJECT && !IsMethod(ease) && tween::IsStruct(ease)) {
+    } else if (KindOf(ease) == KIND_OBJECT && !IsMethod(ease)) {
         ease = fn.call(fun::animcurve_get_channel, fn.call(fun::animcurve_get, ease), channel);
     }
     fn.line(3);

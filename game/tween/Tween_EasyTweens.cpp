@@ -126,7 +126,7 @@ ZK_SCRIPT(TweenEasyPath) {
     Value property = zk::NewArray();
     zk::Store(property, 0, zk::FunctionRef(zkc_Script_TPPath_code));
     zk::Store(property, 1, fn.arg(0));
-    if (!(fn.arg(1).Kind() != KIND_UNDEFINED && fn.arg(1).Real() > 0.5)) {
+    if (!static_cast<bool>(fn.arg(1))) {
         zk::Store(property, 2, fn.call(fun::variable_instance_get, fn.self.AsValue(), ZK_STR("x")));
         zk::Store(property, 3, fn.call(fun::variable_instance_get, fn.self.AsValue(), ZK_STR("y")));
     }

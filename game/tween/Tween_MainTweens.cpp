@@ -272,15 +272,17 @@ ZK_SCRIPT(TweenMoreScript) {
 // function TweenDefine(tween, ...) — a new definition in place: every slot
 // back to the template but the id, target, state, time, group, direction,
 // events and destroy rule, then the new settings applied. An argument that
-// names no record, or a destroyed one, is left as it is; a registered tween
-// whose target has gone is still reset, and TZKQ_Tween then applies
-// nothing to it. Returns undefined.
+// names no record, or a destroyed record handed over itself, is left as it
+// is; a registered tween whose target has gone (or whose state was set to
+// -4) is still reset, and TZKQ_Tween then applies nothing to it. Returns
+// undefined.
 ZK_SCRIPT(TweenDefine) {
     fn.line(1);
     Guard(fn, zkc_Script_TweenDefine_code);
     fn.line(2);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (!tween::IsArray(record) || zk::At(record, tween::kState) == tween::kDestroyed) return;
+    if (!tween::IsArray(record)) return;
+    if (tween::IsArray(fn.arg(0)) && zk::At(record, tween::kState) == tween::kDestroyed) return;
     fn.line(3);
     constexpr int32_t kept[] = {tween::kId,    tween::kTarget,    tween::kState,     tween::kTime,
                                 tween::kGroup, tween::kDirection, tween::kEventsMap, tween::kDestroyFlag};

@@ -127,10 +127,10 @@ Value ResolveEase(const zk::Call& fn, const Value& value) {
 void SetByNumber(const zk::Call& fn, Value& record, int32_t n, const Value& value) {
     const Value state = zk::At(record, tween::kState);
     // The processed data changes while the tween is neither stopped nor
-    // delayed nor paused in its delay, and has started.
+    // delayed, and only when there is processed data (a tween paused in its
+    // delay may hold some, from a negative delay or an earlier run).
     Value data = zk::At(record, tween::kPropertyData);
-    const bool inDelay = state == tween::kDelaying || (state == tween::kPaused && zk::At(record, tween::kDelay) > 0.0);
-    const bool processed = !(state == tween::kStopped) && !inDelay && tween::IsArray(data);
+    const bool processed = !(state == tween::kStopped) && !(state == tween::kDelaying) && tween::IsArray(data);
     Value raw = zk::At(record, tween::kRawPropertyData);
     const bool hasRaw = tween::IsArray(raw);
     switch (n) {

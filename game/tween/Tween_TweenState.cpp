@@ -271,35 +271,43 @@ ZK_SCRIPT(TweenDestroy) {
 }
 
 // function TweenDestroyWhenDone(tween, destroy = 1, destroyTarget = 0) —
-// sets the destroy rule (2 when the target goes too), in any state.
+// sets the destroy rule (2 when the target goes too), in any state. The rule
+// is read as a number only when a record or a selection takes it.
 ZK_SCRIPT(TweenDestroyWhenDone) {
     fn.line(1);
     Value rule = tween::unit::IsUndefined(fn.arg(1)) ? Value(1.0) : fn.arg(1);
     const Value withTarget = tween::unit::IsUndefined(fn.arg(2)) ? Value(0.0) : fn.arg(2);
     fn.line(2);
+    tween::unit::StartOnce(fn, zkc_Script_TweenDestroyWhenDone_code, var::_, zkc_Script_SharedTweener);
+    Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
     if (withTarget) rule = 2.0;
-    const Value number = KindOf(rule) == KIND_NUMBER ? rule : fn.call(fun::real, rule);
-    OnTween(fn, zkc_Script_TweenDestroyWhenDone_code, fn.arg(0),
-            [&](Value& record) { zk::Store(record, tween::kDestroyFlag, number); }, {number});
+    const auto number = [&] { return KindOf(rule) == KIND_NUMBER ? rule : fn.call(fun::real, rule); };
+    if (tween::IsArray(record)) {
+        zk::Store(record, tween::kDestroyFlag, number());
+    } else if (tween::IsStruct(record)) {
+        fn.call(zkc_Script_TZKQ_TweensExecute, record, zk::FunctionRef(zkc_Script_TweenDestroyWhenDone_code), number());
+    }
 }
 
 // ---- Finishing
 
 namespace {
 
-// Ends a pending delay: delay 0, "@finishdelay" when wanted, playing, the
-// properties at time 0, "@play".
-void EndDelay(const zk::Call& fn, Value& record, bool delayEvent) {
+// An optional flag: undefined (or missing) is true, anything else is read
+// as a truth value where it is tested.
+bool Flag(const Value& given) { return tween::unit::IsUndefined(given) || static_cast<bool>(given); }
+
+// Ends a pending delay: delay 0, "@finishdelay" when the flag asks for it,
+// playing, the properties at time 0, "@play".
+void EndDelay(const zk::Call& fn, Value& record, const Value& delayEvent) {
     zk::Store(record, tween::kDelay, 0.0);
-    if (delayEvent) Fire(fn, record, tween::kEventFinishDelay);
+    if (Flag(delayEvent)) Fire(fn, record, tween::kEventFinishDelay);
     zk::Store(record, tween::kState, zk::At(record, tween::kTarget));
     fn.call(zkc_Script_TZKQ_TweenPreprocess, record);
     fn.call(zkc_Script_TZKQ_TweenProcess, record, 0.0, zk::At(record, tween::kPropertyData),
             tween::unit::TargetOfHeld(zk::At(record, tween::kTarget)));
     Fire(fn, record, tween::kEventPlay);
 }
-
-bool Flag(const Value& given) { return tween::unit::IsUndefined(given) || static_cast<bool>(given); }
 
 }  // namespace
 
@@ -308,28 +316,29 @@ bool Flag(const Value& given) { return tween::unit::IsUndefined(given) || static
 // alone.
 ZK_SCRIPT(TweenFinishDelay) {
     fn.line(1);
-    const Value delayEvent = Bool(Flag(fn.arg(1)));
     OnTween(fn, zkc_Script_TweenFinishDelay_code, fn.arg(0), [&](Value& record) {
         if (zk::At(record, tween::kState) == tween::kDestroyed || !DelayPending(record)) return;
-        EndDelay(fn, record, static_cast<bool>(delayEvent));
-    }, {delayEvent});
+        EndDelay(fn, record, fn.arg(1));
+    }, {fn.arg(1)});
 }
 
 // function TweenFinish(tween, finishEvent = true, endDelay = true,
 // delayEvent = true) — the tween goes to its play mode's end, shows its
 // properties there, stops, fires "@finish" when wanted and is destroyed by
-// its rule. 0 when a delay is still pending; a destroyed record is left
-// alone.
+// its rule. 0 when a delay is still pending (a destroyed record's too, whose
+// delay is never ended); a destroyed record is otherwise left alone. Each
+// flag is read where it is tested.
 ZK_SCRIPT(TweenFinish) {
     fn.line(1);
-    const Value finishEvent = Bool(Flag(fn.arg(1)));
-    const bool endDelay = Flag(fn.arg(2));
-    const bool delayEvent = Flag(fn.arg(3));
     OnTween(fn, zkc_Script_TweenFinish_code, fn.arg(0), [&](Value& record) {
-        if (zk::At(record, tween::kState) == tween::kDestroyed) return;
+        const bool destroyed = zk::At(record, tween::kState) == tween::kDestroyed;
         fn.line(2);
-        if (DelayPending(record) && endDelay) EndDelay(fn, record, delayEvent);
+        if (DelayPending(record) && Flag(fn.arg(2))) {
+            if (destroyed) return;
+            EndDelay(fn, record, fn.arg(3));
+        }
         if (DelayPending(record)) return fn.ret(0);
+        if (destroyed) return;
         fn.line(3);
         const Value state = zk::At(record, tween::kState);
         if (!tween::unit::IsPlayingState(fn, state) && !(state == tween::kPaused)) return;
@@ -363,10 +372,10 @@ ZK_SCRIPT(TweenFinish) {
         fn.call(zkc_Script_TZKQ_TweenProcess, record, zk::At(record, tween::kTime), zk::At(record, tween::kPropertyData),
                 tween::unit::TargetOfHeld(zk::At(record, tween::kTarget)));
         fn.line(7);
-        if (static_cast<bool>(finishEvent)) Fire(fn, record, tween::unit::kEventFinish);
+        if (Flag(fn.arg(1))) Fire(fn, record, tween::unit::kEventFinish);
         fn.line(8);
         if (zk::At(record, tween::kDestroyFlag)) fn.call(zkc_Script_TweenDestroy, record);
-    }, {finishEvent});
+    }, {fn.arg(1)});
 }
 
 // The unit's global code: the twenty functions as global function values.

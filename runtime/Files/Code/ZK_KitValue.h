@@ -312,7 +312,9 @@ ZK_KIT_ARITHMETIC_(*, Mul)
 ZK_KIT_ARITHMETIC_(/, Div)
 #undef ZK_KIT_ARITHMETIC_
 inline Value operator%(const Value& a, const Value& b) { return detail::Apply(a, b, RValue_Mod); }
+// Negation reads its value as a real: a text is converted, never repeated.
 inline Value operator-(const Value& a) {
+    if (KindOf(a) == KIND_STRING) return Value(-a.Real());
     RValue value = detail::Bits(a);
     return Value::Adopt(RValue_IntMul(-1, &value));
 }

@@ -4,14 +4,25 @@
 // cool-downs, the texts' show times and the mode builder's defaults.
 #include "game/entities/EntitiesTestSupport.h"
 #include "modes/Modes.h"
+#include "Debug/Debug_Link.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace entitiestest;
 
 Value Num(double v) { return Value(v); }
+// How many queued debug-link messages read `text`.
+int32_t Posted(const std::string& text) {
+    int32_t n = 0;
+    for (uint16_t i = 0; i < g_DebugLink.messageCount; ++i)
+        if (g_DebugLink.messages[i].text == text) ++n;
+    return n;
+}
 Value PlayState(GameHarness& game) {
     return game.Call("ds_list_find_value", {game.Member(game.Global("gameStateManager"), "mStates"), Num(0)});
 }
@@ -48,6 +59,13 @@ TEST(HarnessModesSpawning, StagesSpawnerRulesTimerAndTexts) {
 
     // The saw spawner's count rules by stage: (stage, drawn n, ticks since special) -> count.
     const Value spawner = New(zkc_Script_SawSpawner_code, {Num(12), Num(128), state});
+    // Its own statics hold its eleven methods, an empty Draw among them.
+    const Value own = game.Call("variable_struct_get_names", {game.Call("static_get", {spawner})});
+    std::vector<std::string> ownNames;
+    for (int32_t i = 0; i < game.Call("array_length", {own}).Int(); ++i) ownNames.push_back(Text(zk::At(own, i)));
+    EXPECT_EQ(ownNames.size(), 11u);
+    EXPECT_NE(std::find(ownNames.begin(), ownNames.end(), "Draw"), ownNames.end());
+    EXPECT_EQ(Method(game, spawner, "Draw").Kind(), KIND_UNDEFINED);
     struct Rule { int32_t stage; double n, s, out; };
     for (const Rule& r : {Rule{0, 2, 0, 1}, {0, 1, 2, 2}, {0, 1, 1, 1}, {0, 2, 1, 2}, {1, 3, 0, 1}, {1, 1, 2, 2},
                           {2, 3, 1, 1}, {2, 3, 2, 3}, {2, 1, 0, 1}, {3, 2, 0, 2}, {4, 3, 0, 3}})
@@ -227,6 +245,17 @@ TEST(HarnessModesSpawning, BarrageCornersCapsAndCoolDowns) {
     Step(game, spawner, "Update", 1, 0.0);
     EXPECT_EQ(game.Count(obj::o_BarrageSaw.index), 9);
     EXPECT_EQ(game.Member(spawner, "mElapsed").Real(), 0);
+
+    // Cleanup frees the spawner's surface without asking first: one lost
+    // with the display still has its free posted on the debug link.
+    const Value barrage = New(zkc_Script_BarrageSawSpawner_code, {Num(12), Num(128), state});
+    const Value lost = game.Call("surface_create", {Num(140), Num(190)});
+    Set(game, barrage, "mSurface", lost);
+    game.Call("surface_free", {lost});
+    const std::string freed = "Free surface (id " + std::to_string(lost.Int()) + ")";
+    const int32_t posted = Posted(freed);
+    Method(game, barrage, "Cleanup");
+    EXPECT_EQ(Posted(freed), posted + 1) << freed;
     EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
 }
 

@@ -4,6 +4,7 @@
 // sampled channels against the functions, and the ease-name table with
 // `Ease`, `EaseToCurve` and `EaseToString`.
 #include "game/support/GameHarness.h"
+#include "Instance/Instance_Lookup.h"
 #include "support/BuiltinCall.h"
 #include "tween/Tween.h"
 
@@ -319,6 +320,10 @@ TEST(HarnessTweenEase, EdgePointsZeroDurationsAndTheCircleOutsideItsRange) {
     };
     for (const Exact& row : rows) EXPECT_EQ(e.Ease(row.function, row.t, row.b, row.c, row.d), row.expected) << row.what;
     EXPECT_TRUE(std::isnan(e.Ease(zkc_Script_EaseOutCirc, 1, 0, 1, 0)) || std::isinf(e.Ease(zkc_Script_EaseOutCirc, 1, 0, 1, 0)));
+    // A numeric text as the change is negated as its real value.
+    const Value fromText = e.Run(zkc_Script_EaseOutQuad, {Value(0.5), Value(0.0), Str("5"), Value(1.0)});
+    EXPECT_EQ(fromText.Kind(), KIND_NUMBER);
+    if (fromText.Kind() == KIND_NUMBER) { EXPECT_EQ(fromText.Real(), 3.75); }
 
     // The square root's errors.
     EXPECT_EQ(e.ErrorOf(zkc_Script_EaseInCirc, {Value(2.0), Value(0.0), Value(1.0), Value(1.0)}),
@@ -444,6 +449,14 @@ TEST(HarnessTweenEase, EaseEvaluatesByKindAndNamesAreRegisteredStripped) {
     e.Run(zkc_Script_EaseToString, {Str("loop_b"), Str("loopa")});
     const std::string loop = testbuiltins::ErrorOf([&] { e.Run(zkc_Script_Ease, {Value(0.0), Value(1.0), Value(0.5), Str("loopa")}); });
     EXPECT_NE(loop.find("animcurvechannel_evaluate()"), std::string::npos) << "no endless look-up: " << loop;
+    // An instance is a struct to the registration, and no curve: it reports
+    // at once and nothing is stored.
+    const Value id = e.game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0), Value(45.0)});
+    const Value instance = zk::ObjectValue(zk::AsObject(Instance_FindById(id.Int())));
+    const std::string notCurve = testbuiltins::ErrorOf([&] { e.Run(zkc_Script_EaseToString, {Str("byinstance"), instance}); });
+    EXPECT_NE(notCurve.find("animcurve_get() - specified curve not valid"), std::string::npos) << notCurve;
+    EXPECT_FALSE(static_cast<bool>(e.game.Call("ds_map_exists", {e.Sys("ShortCodesEase"), Str("byinstance")})));
+    e.game.Call("instance_destroy", {id});
 }
 
 }  // namespace

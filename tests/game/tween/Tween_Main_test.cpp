@@ -238,6 +238,12 @@ TEST(HarnessTweenMain, RedefinitionKeepsCallbacksDirectionAndDestroyRule) {
     for (const Value& arg : {gone, goneRecord, Num(-7), Value::Undefined()})
         EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {arg, Str("$1")}).Kind(), KIND_UNDEFINED);
     EXPECT_EQ(zk::At(goneRecord, tween::kDuration).Real(), 30) << "left as it was";
+    // A registered tween whose state a script set to -4 is an id like any
+    // other: reset to the template, nothing applied.
+    const Value marked = t.Run(zkc_Script_TweenCreate, t.Args(s, 30));
+    t.Run(zkc_Script_TweenSet, {marked, Str("state"), Num(-4)});
+    EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {marked, Str("$5")}).Kind(), KIND_UNDEFINED);
+    EXPECT_EQ(t.Slot(marked, tween::kDuration), 1) << "reset, and the label not applied";
     // Still registered, its target gone: reset to the template, nothing applied.
     const Value inst = t.game.Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(45)});
     const Value orphan = t.Run(zkc_Script_TweenCreate, t.Args(inst, 30));
@@ -312,6 +318,20 @@ TEST(HarnessTweenMain, EasyTweensReplaceOnlyTheirOwnKindOnTheirOwnCaller) {
     EXPECT_TRUE(static_cast<bool>(zk::At(t.Record(fade), tween::kDelta)));
     EXPECT_EQ(t.Slot(fade, tween::kDuration), 4) << "a surplus label after the groups is read";
     t.Run(zkc_Script_TweenEasyUseDelta, {kNo});
+    // The path's absolute flag is read by the runtime's truth rule: an
+    // absolute tween holds the path alone, a relative one the path with the
+    // x and y it is anchored at.
+    const Value path = t.game.Call("path_add", {});
+    t.game.Call("path_add_point", {path, Num(0), Num(0), Num(100)});
+    t.game.Call("path_add_point", {path, Num(10), Num(0), Num(100)});
+    struct Flag { const char* what; Value absolute; bool relative; };
+    for (const Flag& f : {Flag{"true", Value::Bool(true), false}, {"1", Num(1), false}, {"the text true", Str("true"), false},
+                          {"a struct", t.game.Call("json_parse", {Str("{}")}), false}, {"undefined", Value::Undefined(), true},
+                          {"0", Num(0), true}}) {
+        const Value id = t.RunOn(one, zkc_Script_TweenEasyPath, {path, f.absolute, Num(0), Num(10), t.Linear()});
+        const Value data = zk::At(zk::At(zk::At(t.Record(id), tween::kRawPropertyData), 0), 1);
+        EXPECT_EQ(tween::IsArray(data), f.relative) << f.what;
+    }
 }
 
 // The animation wrapper's road from a pushed screen state, under the frame

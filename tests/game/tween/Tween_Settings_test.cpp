@@ -105,7 +105,8 @@ TEST(HarnessTweenSettings, LabelsReadAndWriteTheirSlots) {
     EXPECT_EQ(Numbers(t.Get(record, "rawstart")), (std::vector<double>{5}));
     t.Run(zkc_Script_TweenSet, {two, Str("start"), Pair(Value::Undefined(), Value(5.0))});
     EXPECT_EQ(Numbers(t.Get(two, "start")), (std::vector<double>{1, 5}));
-    // Paused in its delay: only the raw list changes, processed data or not.
+    // Paused in its delay: without processed data only the raw list
+    // changes; once the data is there it follows too, the destination kept.
     zk::Store(two, tween::kState, tween::kPaused);
     zk::Store(two, tween::kDelay, 2.0);
     t.Run(zkc_Script_TweenSet, {two, Str("destination"), Pair(Value(7.0), Value::Undefined())});
@@ -113,7 +114,8 @@ TEST(HarnessTweenSettings, LabelsReadAndWriteTheirSlots) {
     EXPECT_EQ(zk::At(two, tween::kPropertyData).Kind(), KIND_NUMBER);
     t.Run(zkc_Script_TZKQ_TweenPreprocess, {two});
     t.Run(zkc_Script_TweenSet, {two, Str("start"), Value(-1.0)});
-    EXPECT_EQ(zk::At(zk::At(two, tween::kPropertyData), 2).Real(), 1) << "the processed start stays";
+    EXPECT_EQ(zk::At(zk::At(two, tween::kPropertyData), 2).Real(), -1) << "the processed start follows";
+    EXPECT_EQ(zk::At(zk::At(two, tween::kPropertyData), 3).Real(), 8) << "the change keeps the destination";
     EXPECT_EQ(Numbers(t.Get(two, "rawstart")), (std::vector<double>{-1, 5}));
 
     // Self-valued labels take no value; amount, time and ease apply at once.

@@ -3,6 +3,7 @@
 // play modes' ends of finishing, and the state questions on records and
 // selections.
 #include "game/support/GameHarness.h"
+#include "support/BuiltinCall.h"
 #include "tween/Tween.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,15 @@ TEST(HarnessTweenState, StateChangesFollowTheStateTables) {
     zk::Store(record, tween::kDelay, 3.0);
     EXPECT_EQ(t.Run(zkc_Script_TweenFinish, {record, Value::Bool(true), Value::Bool(false)}).Real(), 0);
     EXPECT_EQ(zk::At(record, tween::kState).Real(), tween::kDelaying);
+    // So does a destroyed record still holding its delay; ending that delay
+    // leaves the record alone.
+    zk::Store(record, tween::kDestroyFlag, 0.0);
+    t.Run(zkc_Script_TweenDestroy, {record});
+    const Value heldDelay = t.Run(zkc_Script_TweenFinish, {record, Value::Bool(true), Value::Bool(false)});
+    EXPECT_EQ(heldDelay.Kind(), KIND_NUMBER);
+    if (heldDelay.Kind() == KIND_NUMBER) { EXPECT_EQ(heldDelay.Real(), 0); }
+    EXPECT_EQ(t.Run(zkc_Script_TweenFinish, {record}).Kind(), KIND_UNDEFINED);
+    EXPECT_EQ(zk::At(record, tween::kDelay).Real(), 3) << "the destroyed record left alone";
     // Destroy rule 2: an instance target goes too, a deactivated one
     // included; a struct target stays.
     for (bool deactivated : {false, true}) {
@@ -187,6 +197,51 @@ TEST(HarnessTweenState, StateChangesFollowTheStateTables) {
     t.Run(zkc_Script_TweenDestroy, {record});
     EXPECT_EQ(zk::At(record, tween::kState).Real(), -4);
     EXPECT_EQ(t.game.Member(target, "v").Kind(), KIND_NUMBER) << "the struct stays";
+}
+
+// The optional flags and the destroy rule are converted only where they are
+// used: a value with no truth or number in it reports only when it is read.
+TEST(HarnessTweenState, FlagsAndRulesAreReadOnlyWhereTheyAreUsed) {
+    Tweens t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const Value target = t.Struct("gFlagTarget");
+    const Value list = t.game.Call("array_create", {Value(1.0), Value(1.0)});
+    const Value none = Value::Undefined();
+    struct Row {
+        const char* what;
+        CompiledScriptFunction call;
+        bool onPlaying;  // argument 0 a playing tween without a delay, else `tween`
+        Value tween;
+        std::vector<Value> flags;
+        bool reports;
+    };
+    const Row rows[] = {
+        {"a rule of text on nothing", zkc_Script_TweenDestroyWhenDone, false, none, {Str("yes")}, false},
+        {"a rule of text on an unknown id", zkc_Script_TweenDestroyWhenDone, false, Value(12345.0), {Str("yes")}, false},
+        {"a rule of text on a tween", zkc_Script_TweenDestroyWhenDone, true, none, {Str("yes")}, true},
+        {"the delay event of a tween with no delay", zkc_Script_TweenFinishDelay, true, none, {Str("no")}, false},
+        {"finish flags on nothing", zkc_Script_TweenFinish, false, none, {list, list, list}, false},
+        {"the delay flags of a tween with no delay", zkc_Script_TweenFinish, true, none,
+         {Value::Bool(true), Str("no"), Str("no")}, false},
+        {"the finish event of a playing tween", zkc_Script_TweenFinish, true, none, {Str("no")}, true},
+    };
+    for (const Row& row : rows) {
+        const Value tweenArg = row.onPlaying ? t.Fire(target) : row.tween;
+        std::vector<Value> args{tweenArg};
+        args.insert(args.end(), row.flags.begin(), row.flags.end());
+        std::vector<RValue*> pointers;
+        for (Value& v : args) pointers.push_back(&v);
+        Value result = Value::Undefined();
+        const std::string error = testbuiltins::ErrorOf(
+            [&] { row.call(nullptr, nullptr, result, static_cast<int32_t>(pointers.size()), pointers.data()); });
+        EXPECT_EQ(!error.empty(), row.reports) << row.what << ": " << error;
+        EXPECT_EQ(result.Kind(), KIND_UNDEFINED) << row.what;
+    }
+    // A rule that reads as a number is stored as that number.
+    const Value record = t.Fire(target);
+    t.Run(zkc_Script_TweenDestroyWhenDone, {record, Str("1")});
+    EXPECT_EQ(zk::At(record, tween::kDestroyFlag).Kind(), KIND_NUMBER);
+    EXPECT_EQ(zk::At(record, tween::kDestroyFlag).Real(), 1);
 }
 
 TEST(HarnessTweenState, FinishingGoesToTheEndOfEachPlayMode) {

@@ -85,6 +85,18 @@ TEST_F(KitFixture, ArithmeticFollowsTheValueRoutines) {
     EXPECT_EQ(Text(Run(zkc_Script_greet, nullptr, {Value::String("Ann")})), "Hello, Ann!");
     // Adding a number to a string is the runtime's error.
     EXPECT_EQ(ErrorOf(zkc_Script_sum_three, {Value::String("a"), 1, 2}, *this), "unable to add a number to string");
+    // Negation gives the negated real value of any kind that reads as one.
+    struct Negated {
+        const char* what;
+        Value value;
+        double expected;
+    };
+    for (const Negated& n : {Negated{"a number", Value(3.0), -3}, {"a numeric text", Value::String("5"), -5},
+                             {"a decimal text", Value::String("2.5"), -2.5}, {"true", Value::Bool(true), -1}}) {
+        const Value negated = -n.value;
+        EXPECT_EQ(negated.Kind(), KIND_NUMBER) << n.what;
+        if (negated.Kind() == KIND_NUMBER) { EXPECT_EQ(negated.Real(), n.expected) << n.what; }
+    }
 }
 
 TEST_F(KitFixture, OperatorsAndComparisonsWithConstantsOnEitherSide) {
