@@ -322,7 +322,13 @@ TEST_P(Journeys, PlayThrough) {
         const int status = std::system(command.c_str());
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124)
             << "the run was stopped by its " << kRunGuardSeconds << " s guard before its last frame";
-        EXPECT_EQ(status, 0) << ReadFile(tag + ".log").substr(0, 4000);
+        {
+            // The start of the log names the run; its end shows where a failed run stopped.
+            const std::string text = ReadFile(tag + ".log");
+            const std::string shown =
+                text.size() <= 4000 ? text : text.substr(0, 2000) + "\n[...]\n" + text.substr(text.size() - 2000);
+            EXPECT_EQ(status, 0) << shown;
+        }
         const std::string log = ReadFile(tag + ".log");
         for (const char* bad : kMustNotMeet)
             EXPECT_EQ(log.find(bad), std::string::npos) << "the log shows \"" << bad << "\"";
