@@ -2,8 +2,9 @@
 // or the record into a cached cloud copy), member by member. Unlocks are
 // never lost: each unlock list becomes the union of both (the target's
 // order, then the source's items it lacks) and the unlocked modes the
-// bitwise or of both; both records pass the sanitiser. Only the record's
-// declared members are merged.
+// bitwise or of both. The rules read a sanitised copy of the source, which
+// itself stays as it is; the target passes the sanitiser at the end. Only
+// the record's declared members are merged.
 #include "framework/Framework.h"
 #include "progression/Progression.h"
 
@@ -85,13 +86,27 @@ Value Union(zk::Call& fn, const Value& target, const Value& source) {
     return out;
 }
 
+// A new struct holding the record's members. The sanitiser replaces members
+// whole, so fixing the copy leaves the record's own lists untouched.
+Value ShallowCopy(zk::Call& fn, const Value& record) {
+    Value copy = zk::NewStruct();
+    const Value names = fn.call(fun::variable_struct_get_names, record);
+    const int32_t count = Length(fn, names);
+    for (int32_t i = 0; i < count; ++i) {
+        const Value name = zk::At(names, i);
+        fn.call(fun::variable_struct_set, copy, name, fn.call(fun::variable_struct_get, record, name));
+    }
+    return copy;
+}
+
 }  // namespace
 
-// overwrite_savedata(source, target): merges source into target in place.
+// overwrite_savedata(source, target): merges source into target in place;
+// the source is not changed (when sending, it is the live record).
 ZK_SCRIPT(overwrite_savedata) {
-    const Record source{fn, fn.arg(0)};
+    if (!fn.call(fun::is_struct, fn.arg(0)) || !fn.call(fun::is_struct, fn.arg(1))) return;
+    const Record source{fn, ShallowCopy(fn, fn.arg(0))};
     const Record target{fn, fn.arg(1)};
-    if (!fn.call(fun::is_struct, source.value) || !fn.call(fun::is_struct, target.value)) return;
     fn.call(zkc_Script_sanitise_savedata, source.value);
     // The figures the rules compare, all taken before the target changes.
     const double sourceSaws = source.Saws(), targetSaws = target.Saws();

@@ -7,6 +7,8 @@
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
 
+#include <cstdint>
+
 ZK_VARIABLE(mFont)
 ZK_VARIABLE(mRelativeScale)
 ZK_VARIABLE(mLocale)
@@ -174,18 +176,19 @@ ZK_SCRIPT(get_text_ext) {
 }
 
 // The device's language (exactly as given) and, for Chinese, its region in
-// lower case pick the locale; any other language is English.
+// lower case pick the locale; any other language is English. The index is
+// a 64-bit integer, so a new save record stores it as a JSON integer.
 ZK_SCRIPT(get_system_locale) {
     struct Language {
         const char* code;
-        double locale;
+        int64_t locale;
     };
     static const Language languages[] = {{"ja", 9}, {"ko", 10}, {"ru", 6}, {"de", 2}, {"es", 3},
                                          {"fr", 4}, {"it", 5},  {"pt", 1}, {"vi", 11}};
     zk::Value language = fn.call(fun::os_get_language);
     for (const Language& l : languages)
-        if (language == zk::Value::String(l.code)) return fn.ret(l.locale);
+        if (language == zk::Value::String(l.code)) return fn.ret(zk::Int64(l.locale));
     if (language == ZK_STR("zh"))
-        return fn.ret(fn.call(fun::string_lower, fn.call(fun::os_get_region)) == ZK_STR("tw") ? 8.0 : 7.0);
-    fn.ret(0.0);
+        return fn.ret(zk::Int64(fn.call(fun::string_lower, fn.call(fun::os_get_region)) == ZK_STR("tw") ? 8 : 7));
+    fn.ret(zk::Int64(0));
 }

@@ -40,10 +40,13 @@ ProgramRun Zentrik(const testsupport::TempDir& dir, const std::string& settings 
 TEST(ProgressionProgram, TheFirstRunWritesOneLineOfJsonAndTheNextLoadsItQuietly) {
     testsupport::TempDir dir("zentrik-progression");
     std::filesystem::create_directories(dir.Path() / "save");
-    const ProgramRun first = Zentrik(dir);
+    // A Japanese device: the new record's locale 9, written as an integer.
+    const ProgramRun first = Zentrik(dir, "LC_ALL=ja_JP.UTF-8 ZENTRIK_MAX_FRAMES=20");
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string saved = Read(dir.Path() / "save" / "save.dat");
     EXPECT_EQ(saved.find('\n'), std::string::npos) << saved;
+    const size_t locale = saved.find("\"locale\":9");
+    EXPECT_TRUE(locale != std::string::npos && saved.find_first_of(",}", locale) == locale + 10) << saved;
     EXPECT_NE(saved.find("\"sessionCount\":1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"unlockedCharacters\":[0]"), std::string::npos) << saved;
     const ProgramRun second = Zentrik(dir);

@@ -279,6 +279,17 @@ TEST_F(HarnessProgressionRules, TheMergeKeepsEveryUnlockOfBothRecords) {
         Script(zkc_Script_overwrite_savedata, {source, target});
         EXPECT_EQ(Json(game, target, c.member), c.merged) << c.what;
     }
+    // From the live record holding every character (as the cheats make it)
+    // into an empty copy: the copy gets the stored ones, 0..42; the record
+    // keeps all 45.
+    std::string every = "[0";
+    for (int i = 1; i < 45; ++i) every += "," + std::to_string(i);
+    Member("unlockedCharacters", (every + "]").c_str());
+    const Value empty = Keep(game, game.Call("json_parse", {Value::String("{}")}));
+    Script(zkc_Script_overwrite_savedata, {S(), empty});
+    EXPECT_EQ(game.Call("array_length", {game.Member(S(), "unlockedCharacters")}).Real(), 45);
+    EXPECT_EQ(game.Call("array_length", {game.Member(empty, "unlockedCharacters")}).Real(), 43);
+
     // Into the live record: the union, then the record sanitised.
     Member("unlockedCharacters", "[0,5]");
     Member("excludedCharacters", "[5]");

@@ -43,6 +43,8 @@ TEST_F(HarnessProgressionSave, ANewRecordHoldsTheInitialValuesAndComesBackEqualF
                  {"consoleEdited", "false"}};
     for (const Case& c : cases) EXPECT_EQ(Json(g, record, c.member), c.json) << c.member;
     EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 53);
+    // The device's locale is an integer member, written as a JSON integer.
+    EXPECT_EQ(entitiestest::Text(g.Call("typeof", {g.Member(record, "locale")})), "int64");
 
     // Saved without notice: one line of JSON, no bus event; loaded into a new
     // record, every member compares equal.
@@ -53,6 +55,10 @@ TEST_F(HarnessProgressionSave, ANewRecordHoldsTheInitialValuesAndComesBackEqualF
     const std::string text = dir.Read("save.dat");
     EXPECT_EQ(Count(text, "\n"), 0u) << text;
     EXPECT_EQ(text.front(), '{');
+    const size_t locale = text.find("\"locale\":");
+    ASSERT_NE(locale, std::string::npos) << text;
+    const std::string localeValue = text.substr(locale + 9, text.find_first_of(",}", locale) - locale - 9);
+    EXPECT_EQ(localeValue.find_first_not_of("0123456789"), std::string::npos) << localeValue;
     const Value back = Fresh();
     LoadRecord(back);
     const Value names = g.Call("variable_struct_get_names", {record});

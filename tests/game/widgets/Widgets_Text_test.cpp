@@ -99,7 +99,9 @@ TEST(HarnessWidgetsText, TheDevicesLanguageAndRegionPickTheLocale) {
     for (const Case& c : cases) {
         g_language = c.language;
         g_region = c.region;
-        EXPECT_EQ(Script(zkc_Script_get_system_locale).Real(), c.locale) << c.language << "_" << c.region;
+        const Value locale = Script(zkc_Script_get_system_locale);
+        EXPECT_EQ(locale.Kind(), KIND_INT64) << c.language << "_" << c.region;
+        EXPECT_EQ(locale.Real(), c.locale) << c.language << "_" << c.region;
     }
 }
 
