@@ -27,7 +27,6 @@ ZK_VARIABLE(mIsElementsTweenedIn)
 ZK_VARIABLE(mCreditSurface)
 ZK_VARIABLE(mSurfaceHeight)
 ZK_VARIABLE(mCreditsOffset)
-ZK_VARIABLE(mName)
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(vAnchor)
 ZK_VARIABLE(offset)
@@ -203,8 +202,8 @@ ZK_METHOD(CreditsState, TweenedIn) { fn.self[var::mIsElementsTweenedIn] = Value:
 //     if (inputManager.CheckButtonPressed("quit")) { gameStateManager.PopState(); trigger_event(33, -4); }
 //     titleMusicManager.Update();
 // };
-// Back through the option ends the step: "quit" in the same step would
-// take the menu off the stack too.
+// Back through the option skips "quit" in the same step, which would take
+// the menu off the stack too; the title music is updated either way.
 ZK_METHOD(CreditsState, OnUpdate) {
     fn.line(2);
     fn.self[var::mCreditsOffset] -= zk::global[var::dt].Get() * kScrollSpeed;
@@ -217,15 +216,12 @@ ZK_METHOD(CreditsState, OnUpdate) {
     fn.line(5);
     fn.callOn(fn.self[var::mUIContainer].Get(), var::Update);
     fn.line(6);
-    if (Pressed(fn, "select") && fn.self[var::mIsElementsTweenedIn].Get()) {
-        fn.callOn(fn.self[var::mUIContainer].Get(), var::SelectCurrentOption);
-        return;
-    }
+    const bool selected = Pressed(fn, "select") && fn.self[var::mIsElementsTweenedIn].Get();
+    if (selected) fn.callOn(fn.self[var::mUIContainer].Get(), var::SelectCurrentOption);
     fn.line(7);
-    if (Pressed(fn, "quit")) {
+    if (!selected && Pressed(fn, "quit")) {
         fn.callOn(Manager(), var::PopState);
         Post(fn, GameEvent::BACK_SELECTED);
-        return;
     }
     fn.line(8);
     const Value music = zk::global[var::titleMusicManager];
@@ -331,7 +327,6 @@ ZK_CONSTRUCTOR(CreditsState) {
                                                {var::OnEvent, zkc_Method_CreditsState_OnEvent},
                                                {var::OnDraw, zkc_Method_CreditsState_OnDraw},
                                                {var::OnResize, zkc_Method_CreditsState_OnResize}});
-    fn.self[var::mName] = ZK_STR("CreditsState");
     fn.line(2);
     fn.self[var::mMenuVaraduv] = fn.arg(4);
     fn.self[var::mLeftButton] = fn.arg(0);

@@ -7,7 +7,7 @@
 #include "progression/Progression.h"
 #include "widgets/Widgets.h"
 
-ZK_VARIABLE(dt)
+ZK_VARIABLE(dt2)
 ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mBonusEvent)
 ZK_VARIABLE(mText)
@@ -38,7 +38,7 @@ constexpr double kPaleLow = 150, kPaleHigh = 210;
 
 // Draw = function() {
 //     if (mText == "") return;
-//     mElapsed += dt;
+//     mElapsed += dt2;
 //     draw_set_font_localized(); draw_set_halign(fa_center); draw_set_valign(fa_top);
 //     var scale = 0.4, colour = make_colour_rgb(irandom_range(150, 210), ...);
 //     draw_outline_text_ext_localized(x, y + sin(mElapsed), mText, 24, 150 / scale, scale, colour, 1.5);
@@ -47,7 +47,7 @@ ZK_METHOD(EventBonusDescription, Draw) {
     fn.line(2);
     if (fn.self[var::mText].Get() == ZK_STR("")) return;
     fn.line(3);
-    fn.self[var::mElapsed] += zk::global[var::dt].Get();
+    fn.self[var::mElapsed] += zk::global[var::dt2].Get();
     fn.line(4);
     fn.call(zkc_Script_draw_set_font_localized);
     fn.call(fun::draw_set_halign, fa_center);

@@ -14,6 +14,7 @@
 
 ZK_VARIABLE(dt)
 ZK_VARIABLE(dt2)
+ZK_VARIABLE(vudirivud)
 ZK_VARIABLE(mText)
 ZK_VARIABLE(mSprite)
 ZK_VARIABLE(mImageIndex)
@@ -64,6 +65,9 @@ constexpr double kBarrageSpeed = 160;
 
 // s = 1 + mAScaleAmt × mScaleOffset: the pulse scale of this frame.
 Value PulseScale(zk::Call& fn) { return 1.0 + fn.self[var::mAScaleAmt].Get() * fn.self[var::mScaleOffset]; }
+
+// The saw the panels draw: the sprite of the saw-blade catalogue's first entry.
+Value CatalogueSaw() { return zk::At(zk::At(zk::global[var::vudirivud], 0), 1); }
 
 // A sprite at frame 0 at (x + dx × s, y + dy × s), twice its size, turning with the panel's clock.
 void DrawSaw(zk::Call& fn, const Value& sprite, const Value& s, double dx, double dy) {
@@ -144,8 +148,9 @@ ZK_METHOD(ClassicModePanel, Draw) {
     fn.line(4);
     DrawFigure(fn, spr::s_ClassicPanelRunner, s, 1.0);
     fn.line(5);
-    DrawSaw(fn, spr::s_SawSawblade, s, kSawAX, kSawAY);
-    DrawSaw(fn, spr::s_SawSawblade, s, kSawBX, kSawBY);
+    const Value saw = CatalogueSaw();
+    DrawSaw(fn, saw, s, kSawAX, kSawAY);
+    DrawSaw(fn, saw, s, kSawBX, kSawBY);
 }
 
 ZK_CONSTRUCTOR(ClassicModePanel) {
@@ -196,6 +201,7 @@ ZK_METHOD(BarrageModePanel, Draw) {
     fn.callOn(fn.self.AsValue(), var::DrawBase, s);
     fn.line(4);
     const Value step = zk::global[var::dt];
+    const Value saw = CatalogueSaw();
     const Value lo = fn.self[var::mMinBound], hi = fn.self[var::mMaxBound];
     const Value n = fn.call(fun::array_length, fn.self[var::mSawPosX].Get());
     for (Value i = 0.0; i < n; i += 1.0) {
@@ -218,7 +224,7 @@ ZK_METHOD(BarrageModePanel, Draw) {
         fn.line(16);
         const Value d = fn.call(fun::sign, fn.self[var::mSawVelX][k]);
         fn.line(17);
-        fn.call(fun::draw_sprite_ext, spr::s_SawSawblade, 0.0, fn.self[var::x].Get() + fn.self[var::mSawPosX][k] * s,
+        fn.call(fun::draw_sprite_ext, saw, 0.0, fn.self[var::x].Get() + fn.self[var::mSawPosX][k] * s,
                 fn.self[var::y].Get() + fn.self[var::mSawPosY][k] * s, kFigureScale * d, kFigureScale,
                 fn.self[var::mElapsed].Get() * kTurnDegrees * d, c_white, 1.0);
     }

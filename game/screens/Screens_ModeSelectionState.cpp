@@ -30,7 +30,6 @@ ZK_VARIABLE(saveData)
 ZK_VARIABLE(backgroundIndex)
 ZK_VARIABLE(lastSelectedMode)
 ZK_VARIABLE(dt2)
-ZK_VARIABLE(mName)
 ZK_VARIABLE(mMenuVaraduv)
 ZK_VARIABLE(mLeftButton)
 ZK_VARIABLE(mRightButton)
@@ -510,7 +509,6 @@ ZK_CONSTRUCTOR(ModeSelectionState) {
                                                {var::StartClassic, zkc_Method_ModeSelectionState_StartClassic},
                                                {var::StartPhantom, zkc_Method_ModeSelectionState_StartPhantom},
                                                {var::StartBarrage, zkc_Method_ModeSelectionState_StartBarrage}});
-    fn.self[var::mName] = ZK_STR("ModeSelectionState");
     fn.line(2);
     fn.self[var::mMenuVaraduv] = fn.arg(4);
     fn.self[var::mLeftButton] = fn.arg(0);

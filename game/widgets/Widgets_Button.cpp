@@ -60,6 +60,8 @@ ZK_FUNCTION(draw_set_font)
 ZK_FUNCTION(draw_set_colour)
 ZK_FUNCTION(draw_set_halign)
 ZK_FUNCTION(draw_set_valign)
+ZK_FUNCTION(draw_get_halign)
+ZK_FUNCTION(draw_get_valign)
 ZK_FUNCTION(draw_text_ext_transformed)
 ZK_FUNCTION(camera_get_view_x)
 ZK_FUNCTION(camera_get_view_y)
@@ -205,7 +207,8 @@ ZK_CONSTRUCTOR(UIButton) {
 
 // The sprite at x, y without the view offset; the caption centred on the
 // point moved by textAnchor, in textFont at textScale, wrapped at textWidth
-// screen pixels, lowered by depressionAmt while the button is down.
+// screen pixels, lowered by depressionAmt while the button is down; the
+// alignment in force before is put back after it.
 ZK_METHOD(UITextButton, Draw) {
     if (!fn.self[var::visible].Get()) return;
     fn.call(fun::draw_set_font, fn.self[var::textFont]);
@@ -213,11 +216,14 @@ ZK_METHOD(UITextButton, Draw) {
     fn.call(fun::draw_set_colour, fn.self[var::textColor]);
     const zk::Value shift = fn.self[var::state].Get() == 0.0 ? zk::Value(0.0) : fn.self[var::depressionAmt].Get();
     const zk::Value scale = fn.self[var::textScale];
+    const zk::Value halign = fn.call(fun::draw_get_halign), valign = fn.call(fun::draw_get_valign);
     fn.call(fun::draw_set_halign, 1.0);
     fn.call(fun::draw_set_valign, 1.0);
     fn.call(fun::draw_text_ext_transformed, fn.self[var::x].Get() + fn.self[var::textAnchor][0],
             fn.self[var::y].Get() + fn.self[var::textAnchor][1] + shift, fn.self[var::displayText], -1.0,
             fn.self[var::textWidth].Get() / scale, scale, scale, 0.0);
+    fn.call(fun::draw_set_halign, halign);
+    fn.call(fun::draw_set_valign, valign);
     fn.call(fun::draw_set_colour, c_white);
 }
 

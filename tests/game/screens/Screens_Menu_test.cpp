@@ -17,6 +17,7 @@ ZK_VARIABLE(mStates)
 ZK_VARIABLE(mUnlockIndicator)
 ZK_VARIABLE(UpdateVisibility)
 ZK_VARIABLE(visible)
+ZK_VARIABLE(Update)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 ZK_DECLARE_SCRIPT(get_unlock_cost);
@@ -29,6 +30,10 @@ ZK_SCRIPT(test_menu_indicator) {
     fn.callOn(indicator, var::UpdateVisibility);
     fn.ret(zk::On(indicator)[var::visible].Get());
 }
+
+// test_count_music(): stands in for the title music's Update and counts the calls.
+static int g_musicUpdates = 0;
+ZK_SCRIPT(test_count_music) { ++g_musicUpdates; }
 
 using testsupport::GameHarness;
 using zk::Value;
@@ -186,7 +191,7 @@ TEST(HarnessScreensCredits, TheCreditsScrollLeaveOnceAndReleaseWhatTheyMade) {
     for (int visit = 0; visit < 24; ++visit) {
         ASSERT_TRUE(t.game.PushState("CreditsState"));
         t.game.Frames(visit == 0 ? 20 : 2);
-        ASSERT_EQ(t.Stack(), "MenuState,CreditsState");
+        ASSERT_EQ(t.Stack(), "MenuState,") << "the credits have an empty name";
         if (visit == 0) {
             const double offset = t.game.Member(t.Top(), "mCreditsOffset").Real();
             EXPECT_GT(t.game.Call("ds_list_size", {t.game.Member(t.Top(), "mLines")}).Real(), 5);
@@ -206,6 +211,37 @@ TEST(HarnessScreensCredits, TheCreditsScrollLeaveOnceAndReleaseWhatTheyMade) {
     t.game.Frames(60);
     EXPECT_EQ(counts(), first);
     EXPECT_EQ(first[2], 1) << "one camera object";
+}
+
+// Every way out of the credits (the back option, "quit", both in one step)
+// leaves once and still updates the title music in its step.
+TEST(HarnessScreensCredits, EveryLeaveStillUpdatesTheTitleMusicInItsStep) {
+    Menu t("MenuState");
+    ASSERT_TRUE(t.game.Started()) << t.game.Error();
+    ASSERT_TRUE(t.Until("MenuState"));
+    t.game.Frames(2);
+    const Value music = t.game.Global("titleMusicManager");
+    zk::On(music)[var::Update] = zk::MakeMethod(zkc_Script_test_count_music, music.pObj);
+    struct Row {
+        const char* what;
+        std::vector<double> keys;
+    };
+    for (const Row& row : {Row{"back", {kSpace}}, Row{"quit", {kBackspace}}, Row{"back and quit", {kSpace, kBackspace}}}) {
+        ASSERT_TRUE(t.game.PushState("CreditsState"));
+        for (int i = 0; i < 60 && !static_cast<bool>(t.game.Member(t.Top(), "mIsElementsTweenedIn")); ++i)
+            t.game.Frames(1);
+        ASSERT_TRUE(static_cast<bool>(t.game.Member(t.Top(), "mIsElementsTweenedIn"))) << row.what;
+        g_musicUpdates = 0;
+        t.game.Frames(1);
+        EXPECT_EQ(g_musicUpdates, 1) << row.what << ": a plain step";
+        for (double key : row.keys) t.game.Call("keyboard_key_press", {Value(key)});
+        g_musicUpdates = 0;
+        t.game.Frames(1);
+        EXPECT_EQ(g_musicUpdates, 1) << row.what;
+        EXPECT_EQ(t.Stack(), "MenuState") << row.what;
+        for (double key : row.keys) t.game.Call("keyboard_key_release", {Value(key)});
+        t.game.Frames(1);
+    }
 }
 
 // A high score of 35 on a phone asks once for a review, saved at once: a

@@ -31,6 +31,10 @@ using namespace screenswalk;
 
 namespace {
 
+// The stack with the mode selection over the menu: the selection, like
+// every screen no other code looks for by name, has an empty name.
+constexpr const char* kOverMenu = "MenuState,";
+
 struct Selection : Walk {
     using Walk::Walk;
     // The menu with every mode unlocked and the tutorial played, then the
@@ -41,7 +45,7 @@ struct Selection : Walk {
         SetSave("playedTutorial", Value::Bool(true));
         SetSave("unlockedModes", Value(modes));
         Press({kSpace});
-        return Stack() == "MenuState,ModeSelectionState";
+        return Stack() == kOverMenu;
     }
     Value Pages() { return game.Member(Top(), "mPages"); }
     double Page() { return game.Member(Pages(), "mPageIndex").Real(); }
@@ -119,7 +123,7 @@ TEST(HarnessScreensModeSelection, EveryLeaveTakesOnlyTheScreenAndTheConfirmLeads
     EXPECT_EQ(t.LastSelected(), 0) << "the return option asks for classic next time";
 
     t.Press({kSpace});
-    ASSERT_EQ(t.Stack(), "MenuState,ModeSelectionState");
+    ASSERT_EQ(t.Stack(), kOverMenu);
     t.Press({kRight});
     t.Press({kSpace, kBackspace});
     EXPECT_EQ(t.Stack(), "MenuState") << "a mode page";
@@ -132,14 +136,14 @@ TEST(HarnessScreensModeSelection, EveryLeaveTakesOnlyTheScreenAndTheConfirmLeads
     t.game.SetGlobal("lastSelectedMode", Value(1.0));
     const size_t flashes = t.Count(" event 37 ");
     t.Press({kSpace});
-    ASSERT_EQ(t.Stack(), "MenuState,ModeSelectionState");
+    ASSERT_EQ(t.Stack(), kOverMenu);
     EXPECT_EQ(t.Page(), 1);
     EXPECT_EQ(t.Count(" event 37 "), flashes + 1);
 
     // Confirm on barrage: the cues, the screen kept beneath the wipe, then the round.
     t.Press({kRight});
     t.Press({kEnter});
-    EXPECT_EQ(t.Stack(), "MenuState,ModeSelectionState,TransitOutState");
+    EXPECT_EQ(t.Stack(), "MenuState,,TransitOutState");
     EXPECT_EQ(t.LastSelected(), 2);
     const std::string log = t.game.Log();
     const size_t cue = log.rfind(" event 28 ");

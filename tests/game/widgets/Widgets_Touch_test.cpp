@@ -2,9 +2,10 @@
 // from the test's table (exact positions) and the text built-ins recorded:
 // anchors and the container's passes, button presses over the ten devices
 // (and two real fingers through the platform's input pump), the scroll box's
-// drag, cancel, throw and limits, the container's touch event, the flicker,
-// the checkbox's area and toggles, the prompt's label, page turns, the
-// slider's track and the name display at its start.
+// drag, cancel, throw and limits, the container's touch event, the text
+// button's caption, the flicker, the checkbox's area and toggles, the
+// prompt's label, page turns, the slider's track and the name display at
+// its start.
 #include "game/widgets/WidgetsTestSupport.h"
 
 #include "content/Game_Assets.h"
@@ -266,6 +267,28 @@ TEST(HarnessWidgetsTouch, ButtonsPressOnTheFirstHeldDeviceAndReleaseWhenNoneIsOv
     EXPECT_EQ(Get(g, button, "x"), 120);
     EXPECT_EQ(Get(g, button, "state"), 1);
     EXPECT_TRUE(static_cast<bool>(g.game.Member(button, "isPressed")));
+}
+
+// The text button centres its caption, then puts back the alignment and
+// the colour it found (white) for whatever is drawn after it.
+TEST(HarnessWidgetsTouch, TheTextButtonsCaptionLeavesTheAlignmentAsItFoundIt) {
+    Game g;
+    const Value button = New(zkc_Script_UITextButton_code,
+                             {fnt::fnt_main, Value::String("NEXT"), spr::s_ButtonRight, spr::s_ButtonRightDown});
+    struct Row {
+        double halign, valign;
+    };
+    for (const Row& row : {Row{0, 0}, Row{2, 2}, Row{0, 2}, Row{1, 1}}) {
+        g.game.Call("draw_set_halign", {Num(row.halign)});
+        g.game.Call("draw_set_valign", {Num(row.valign)});
+        g_drawn.clear();
+        Method(g.game, button, "Draw");
+        EXPECT_EQ(Calls("draw_text_ext_transformed").size(), 1u) << row.halign << " " << row.valign;
+        EXPECT_EQ(g.game.Call("draw_get_halign").Real(), row.halign);
+        EXPECT_EQ(g.game.Call("draw_get_valign").Real(), row.valign);
+        ASSERT_FALSE(Calls("draw_set_colour").empty());
+        EXPECT_EQ(Calls("draw_set_colour").back().args[0], c_white);
+    }
 }
 
 // Fingers as the window reports them, fed through the platform's input pump:
