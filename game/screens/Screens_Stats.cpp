@@ -243,16 +243,18 @@ ZK_METHOD(StatsState, OnUpdate) {
         fn.callOn(pages, var::NextPage, 1.0);
     }
     const Value count = fn.callOn(pages, var::GetPageCount);
+    bool left = false;
     if (zk::On(pages)[var::mPageIndex].Get() == count - 1.0 && Pressed(fn, "select")) {
         const Value menu = fn.call(fun::ds_list_find_value, zk::On(pages)[var::mPages].Get(), count - 1.0);
         fn.callOn(menu, var::SelectCurrentOption);
-        if (!OnTop(fn)) return;  // left: one leave per step
+        left = !OnTop(fn);  // one leave per step: "quit" then does nothing
     }
-    if (Pressed(fn, "quit")) {
+    if (!left && Pressed(fn, "quit")) {
         fn.callOn(Manager(), var::PopState);
         Post(fn, GameEvent::BACK_SELECTED);
-        return;
     }
+    // The menu below is not updated this step, so the music's beats are
+    // followed here on the leaving step too.
     screens::UpdateTitleMusic(fn);
 }
 

@@ -1,9 +1,10 @@
 // `ScoreDisplayConfigState`, the touch page for the score display's place
-// and size: three sliders (x offset, y offset, size) over the ranges the
-// pages share, each written into the save record in every step its knob is
-// held; the preview below follows at its next draw. The on-screen left and
-// right buttons are hidden while the page is open. It leaves on "select"
-// (the jump button), otherwise "quit", and saves on leaving.
+// and size: three sliders (x offset, y offset, size) over the page's
+// ranges (the ones the pages share, at first), each written into the save
+// record in every step its knob is held; the preview below follows at its
+// next draw. The on-screen left and right buttons are hidden while the page
+// is open. It leaves on "select" (the jump button), otherwise "quit", and
+// saves on leaving.
 #include "settings/Settings.h"
 
 ZK_VARIABLE(mBgDisplay)
@@ -14,6 +15,7 @@ ZK_VARIABLE(mPosXSlider)
 ZK_VARIABLE(mPosYSlider)
 ZK_VARIABLE(mSizeSlider)
 ZK_DECLARE_SCRIPT(UISlider);
+ZK_DECLARE_SCRIPT(map_range);
 
 using zk::Value;
 using namespace settings;
@@ -23,6 +25,9 @@ namespace {
 constexpr double kSliderY[3] = {-136, -103, -70};
 constexpr double kCaptionRise = 15, kCaptionScale = 0.45, kCaptionOutline = 1.5;
 const zk::VariableName* const kSliders[3] = {&var::mPosXSlider, &var::mPosYSlider, &var::mSizeSlider};
+// The page's own ranges ([lo, hi] arrays), in the same order; the mapping
+// reads them each time, so a range changed on an open page takes effect.
+const zk::VariableName* const kRanges[3] = {&var::mXRange, &var::mYRange, &var::mSizeRange};
 
 void Place(zk::Call& fn, const Value& slider) {
     fn.callOn(slider, var::Update);
@@ -43,8 +48,9 @@ ZK_METHOD(ScoreDisplayConfigState, OnEnter) {
     for (int32_t i = 0; i < 3; ++i) {
         fn.line(3 + 2 * i);
         const Range& range = ScoreRanges()[i];
-        const Value slider = fn.self[*kSliders[i]];
-        zk::On(slider)[var::mProgress] = ToProgress(fn, range, Saved(range.field).Get());
+        const Value slider = fn.self[*kSliders[i]], span = fn.self[*kRanges[i]];
+        zk::On(slider)[var::mProgress] =
+            fn.call(zkc_Script_map_range, zk::At(span, 0), zk::At(span, 1), 0.0, 1.0, Saved(range.field).Get());
         fn.line(4 + 2 * i);
         Place(fn, slider);
     }
@@ -75,8 +81,11 @@ ZK_METHOD(ScoreDisplayConfigState, OnUpdate) {
         const Value slider = fn.self[*kSliders[i]];
         Place(fn, slider);
         fn.line(5 + 3 * i);
-        if (fn.callOn(slider, var::IsSliding))
-            Saved(range.field) = FromProgress(fn, range, zk::On(slider)[var::mProgress].Get());
+        if (fn.callOn(slider, var::IsSliding)) {
+            const Value span = fn.self[*kRanges[i]];
+            Saved(range.field) = fn.call(zkc_Script_map_range, 0.0, 1.0, zk::At(span, 0), zk::At(span, 1),
+                                         zk::On(slider)[var::mProgress].Get());
+        }
     }
     fn.line(13);
     fn.callOn(fn.self[var::mJumpButton].Get(), var::Update);
@@ -157,9 +166,8 @@ ZK_CONSTRUCTOR(ScoreDisplayConfigState) {
     fn.self[var::mJumpButton] = fn.arg(2);
     fn.self[var::mBgDisplay] = fn.arg(3);
     fn.line(6);
-    const zk::VariableName* const ranges[3] = {&var::mXRange, &var::mYRange, &var::mSizeRange};
     for (int32_t i = 0; i < 3; ++i) {
-        fn.self[*ranges[i]] = widgets::Array({ScoreRanges()[i].lo, ScoreRanges()[i].hi});
+        fn.self[*kRanges[i]] = widgets::Array({ScoreRanges()[i].lo, ScoreRanges()[i].hi});
         const Value slider = zk::New(fn, zkc_Script_UISlider_code);
         zk::On(slider)[var::hAnchor] = 1.0;
         zk::On(slider)[var::vAnchor] = 1.0;

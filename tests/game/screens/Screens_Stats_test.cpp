@@ -1,13 +1,29 @@
 // The statistics screen over the menu: the rank ladder of the best score,
 // the locked phantom page's nearer requirement, page labels, the wrap from
 // the rank page to the menu page, leaving once when "select" and "quit"
-// come together, and lists and maps flat over many visits.
+// come together, the menu music followed on the leaving step, and lists and
+// maps flat over many visits.
+#include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+ZK_VARIABLE(Update)
+ZK_VARIABLE(OnEvent)
+
+namespace {
+int g_statsMusicUpdates = 0;
+}
+ZK_SCRIPT(test_stats_music_update) { ++g_statsMusicUpdates; }
+ZK_SCRIPT(test_stats_music_event) {}
+// test_stats_music_stub(): a menu music manager that counts its updates.
+ZK_SCRIPT(test_stats_music_stub) {
+    fn.ret(zk::Struct{{var::Update, zk::MakeMethod(zkc_Script_test_stats_music_update)},
+                      {var::OnEvent, zk::MakeMethod(zkc_Script_test_stats_music_event)}});
+}
 
 using testsupport::GameHarness;
 using zk::Value;
@@ -101,6 +117,45 @@ TEST(HarnessScreensStats, PagesFromTheSaveRecordAndOneLeavePerStep) {
     EXPECT_EQ(s.TopName(), "MenuState");
     EXPECT_EQ(s.Count("listCount"), lists);
     EXPECT_EQ(s.Count("mapCount"), maps);
+}
+
+// The menu below is not updated on the step the screen is left, so the
+// screen itself keeps the menu music's beats on time then: one music update
+// on the leaving step, whichever way it leaves, and one leave only.
+TEST(HarnessScreensStats, TheMenuMusicIsFollowedOnTheLeavingStep) {
+    Stats s;
+    ASSERT_TRUE(s.game.Started()) << s.game.Error();
+    s.game.SetGlobal("leaderboard", Value::Undefined());
+    ASSERT_TRUE(s.game.Frames(3));
+    ASSERT_EQ(s.TopName(), "MenuState");
+    const int32_t depth = s.Depth();
+    Value stub = Value::Undefined();
+    zkc_Script_test_stats_music_stub(nullptr, nullptr, stub, 0, nullptr);
+    const Value music = s.game.Global("titleMusicManager");
+    s.game.SetGlobal("titleMusicManager", stub);
+    struct Case {
+        const char* how;
+        bool menuPage;
+        std::initializer_list<double> keys;
+    } cases[] = {
+        {"quit", false, {vk_backspace}},
+        {"the menu option", true, {vk_space}},
+        {"the option and quit together", true, {vk_space, vk_backspace}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.game.PushState("StatsState"));
+        s.game.Frames(1);
+        if (c.menuPage) { s.Press({vk_left}); }
+        ASSERT_EQ(s.TopName(), "StatsState") << c.how;
+        g_statsMusicUpdates = 0;
+        for (double key : c.keys) s.game.Call("keyboard_key_press", {Value(key)});
+        s.game.Frames(1);
+        EXPECT_EQ(g_statsMusicUpdates, 1) << c.how;
+        EXPECT_EQ(s.Depth(), depth) << c.how;
+        for (double key : c.keys) s.game.Call("keyboard_key_release", {Value(key)});
+        s.game.Frames(1);
+    }
+    s.game.SetGlobal("titleMusicManager", music);
 }
 
 }  // namespace

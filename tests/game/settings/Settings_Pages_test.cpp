@@ -1,8 +1,9 @@
 // The settings pages in the running game: the gameplay list by what is
 // unlocked, a switch's label a step after it flips, the tutorial option
 // leaving only the tutorial, the touch volume page's write rules, the
-// camera preview's bounds, the score display page's switch and reset, and
-// under the desktop build the meters' sweep (and their stillness at an end)
+// camera preview's bounds, the score display page's switch and reset, the
+// touch position-and-size page mapping through its own ranges, and under
+// the desktop build the meters' sweep (and their stillness at an end)
 // and the score display's ranges.
 #include "game/settings/SettingsTestSupport.h"
 
@@ -265,6 +266,45 @@ TEST(HarnessSettingsPages, TheScoreDisplayPageHidesAndResetsTheDisplayAndLeavesT
     EXPECT_EQ(inputtest::FileText(file), before);
     s.Step({kBackspace});
     EXPECT_NE(inputtest::FileText(file).find("\"scoreDisplay\":false"), std::string::npos);
+}
+
+// The touch position-and-size page maps its sliders through the ranges it
+// holds: ranges changed on the open page set the progress on entering and
+// the value written while a knob is held.
+TEST(HarnessSettingsPages, TheTouchScoreDisplayPageMapsThroughItsOwnRanges) {
+    Game s;
+    ASSERT_TRUE(s.Start()) << s.game.Error();
+    s.Choose(OpenPage(s, 1), 1);
+    s.Choose(s.Top(), 1);
+    ASSERT_EQ(s.Stack(), "MenuState,SettingsState,GamePlaySettingsState,ScoreDisplayState,ScoreDisplayConfigState");
+    const Value page = s.Top();
+    struct Case {
+        const char *slider, *range, *field;
+        double lo, hi, saved, progress;  // the fixed ranges would give other progresses
+        double heldLo, heldHi;           // the range while the knob is held
+    } cases[] = {
+        {"mPosXSlider", "mXRange", "scoreDisplayOffsetX", -10, 10, 5, 0.75, 0, 100},
+        {"mPosYSlider", "mYRange", "scoreDisplayOffsetY", 0, 40, 10, 0.25, -100, 0},
+        {"mSizeSlider", "mSizeRange", "scoreDisplaySize", 1, 2, 1.5, 0.5, 0, 10},
+    };
+    int64_t touch = 1;
+    for (const Case& c : cases) {
+        inputtest::Set(s.game, page, c.range, inputtest::Pair(c.lo, c.hi));
+        s.SetSave(c.field, Value(c.saved));
+        Method(s.game, page, "OnEnter");
+        const Value slider = s.game.Member(page, c.slider);
+        EXPECT_NEAR(s.game.Member(slider, "mProgress").Real(), c.progress, 1e-9) << c.slider;
+        s.Step();
+        inputtest::Set(s.game, page, c.range, inputtest::Pair(c.heldLo, c.heldHi));
+        const Value knob = s.game.Member(slider, "mKnobPos");
+        Touch_Began(touch, zk::At(knob, 0).Real() * kScale, zk::At(knob, 1).Real() * kScale, 1);
+        s.Step();
+        const double held = s.game.Member(slider, "mProgress").Real();
+        EXPECT_NEAR(held, c.progress, 0.05) << c.slider << " held where it stood";
+        EXPECT_NEAR(s.Save(c.field).Real(), c.heldLo + held * (c.heldHi - c.heldLo), 1e-9) << c.slider;
+        Touch_Ended(touch++);
+        s.Step();
+    }
 }
 
 }  // namespace
