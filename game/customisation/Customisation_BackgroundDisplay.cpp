@@ -58,11 +58,12 @@ constexpr double kBounceDecay = 5;
 namespace custom {
 // The beat bounce shared by the background preview and the background
 // unlock screen: odd beats lift the scenery 3.25 and the clouds 6, even
-// beats 2.5 and 4. The new bounce is returned.
+// beats 2.5 and 4. A beat is odd when its remainder by 2 equals 1 within
+// the runtime's comparison tolerance (the value scripts set with
+// math_set_epsilon). The new bounce is returned.
 double BeatBounce(const Value& clouds, const Value& beat);
 double BeatBounce(const Value& clouds, const Value& beat) {
-    const double b = beat.Real();
-    const bool odd = std::fabs(std::fmod(b, 2.0) - 1.0) <= 1e-5;
+    const bool odd = Value(std::fmod(beat.Real(), 2.0)) == 1.0;
     zk::On(clouds)[var::additionalOffset] = odd ? 6.0 : 4.0;
     return odd ? 3.25 : 2.5;
 }

@@ -68,8 +68,9 @@ ZK_DECLARE_METHOD(GachaponMachine, Cleanup);
 using zk::Value;
 
 namespace {
-// The work surface, where the slices stand on it (centre x, base line), the
-// vertical squash of the slanted view and the first slice of the globe.
+// The work surface's size at construction, the base line the slices stand
+// on, the vertical squash of the slanted view and the first slice of the
+// globe.
 constexpr double kSurfaceW = 200, kSurfaceH = 256, kBaseLine = 190, kSquash = 0.65;
 constexpr int32_t kGlobeFirstSlice = 53;
 // The capsules: their number, the half width of the floor square, the band
@@ -78,6 +79,12 @@ constexpr double kCapsuleCount = 50, kFloorHalf = 30, kHighest = -100, kLowest =
 constexpr double kMinApart = 11, kMinHeightApart = 8;
 // A capsule entry: floor x and z, height, depth after turning, tilt, colour.
 enum CapsuleField : int32_t { kCapX, kCapZ, kCapHeight, kCapDepth, kCapTilt, kCapFrame };
+// The size of the work surface as the machine's members give it at the draw:
+// the slices stand about its horizontal centre and it is placed centred on
+// the machine.
+struct SurfaceSize {
+    double w, h;
+};
 
 Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::irandom_range, low, high); }
 
@@ -104,7 +111,7 @@ void Reach(double left, double top, double right, double bottom, double c, doubl
                 box.y1 = std::max(box.y1, ry);
             }
 }
-SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last) {
+SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last, const SurfaceSize& size) {
     const double ox = fn.call(fun::sprite_get_xoffset, sprite).Real(), oy = fn.call(fun::sprite_get_yoffset, sprite).Real();
     const double w = fn.call(fun::sprite_get_width, sprite).Real(), h = fn.call(fun::sprite_get_height, sprite).Real();
     const double radians = angle * M_PI / 180.0, c = std::cos(radians), sn = std::sin(radians);
@@ -120,21 +127,21 @@ SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t fi
         const double left = zk::At(uvs, 4).Real() - ox, top = zk::At(uvs, 5).Real() - oy;
         Reach(left, top, left + zk::At(uvs, 6).Real() * w, top + zk::At(uvs, 7).Real() * h, c, sn, i, quads);
     }
-    return {kSurfaceW / 2 + std::max(bound.x0, quads.x0) - 1.0, kBaseLine + std::max(bound.y0, quads.y0) - 1.0,
-            kSurfaceW / 2 + std::min(bound.x1, quads.x1) + 1.0, kBaseLine + std::min(bound.y1, quads.y1) + 1.0};
+    return {size.w / 2 + std::max(bound.x0, quads.x0) - 1.0, kBaseLine + std::max(bound.y0, quads.y0) - 1.0,
+            size.w / 2 + std::min(bound.x1, quads.x1) + 1.0, kBaseLine + std::min(bound.y1, quads.y1) + 1.0};
 }
 
 // The surface's clear texels leave the view as it was under both shaders
 // (their alpha is the texel's times the draw's), so its draws are held to
 // where the box lands: the surface drawn at x, y less each offset (in
 // surface texels) times the scale, squashed.
-GR_DrawClip ClipToBox(const SurfaceBox& box, double x, double y, double scale, bool outline) {
+GR_DrawClip ClipToBox(const SurfaceBox& box, const SurfaceSize& size, double x, double y, double scale, bool outline) {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     const double none[1][2] = {{0, 0}};
     const auto offsets = outline ? &customisation::kOutlineOffsets[0] : &none[0];
     const int32_t count = outline ? 8 : 1;
     for (int32_t i = 0; i < count; ++i) {
-        const double left = x - (kSurfaceW / 2 + offsets[i][0]) * scale, top = y - (kSurfaceH / 2 + offsets[i][1]) * scale;
+        const double left = x - (size.w / 2 + offsets[i][0]) * scale, top = y - (size.h / 2 + offsets[i][1]) * scale;
         for (const double u : {box.x0, box.x1})
             for (const double v : {box.y0, box.y1}) {
                 const double px = left + u * scale, py = top + v * kSquash * scale;
@@ -150,35 +157,36 @@ GR_DrawClip ClipToBox(const SurfaceBox& box, double x, double y, double scale, b
 // The machine's surface drawn at the outline's eight offsets in the dark
 // outline colour through the silhouette shader (shader_set(sh_Silhouette)
 // and the draws; shader_reset()).
-void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale,
-                 const SurfaceBox& box) {
+void DrawOutline(zk::Call& fn, const Value& surface, const SurfaceSize& size, const Value& x, const Value& y,
+                 const Value& scale, const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_Silhouette);
-    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), true);
+    const GR_DrawClip clip = ClipToBox(box, size, x.Real(), y.Real(), scale.Real(), true);
     for (const auto& d : customisation::kOutlineOffsets)
-        fn.call(fun::draw_surface_ext, surface, x - (kSurfaceW / 2 + d[0]) * scale, y - (kSurfaceH / 2 + d[1]) * scale,
+        fn.call(fun::draw_surface_ext, surface, x - (size.w / 2 + d[0]) * scale, y - (size.h / 2 + d[1]) * scale,
                 scale, kSquash * scale, 0.0, customisation::kOutlineColour, 1.0);
     GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // The surface drawn once through the hue shader; the uniform is set first
 // when asked (the globe pass keeps the body pass's value).
-void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue,
-              const SurfaceBox& box) {
+void DrawBody(zk::Call& fn, const Value& surface, const SurfaceSize& size, const Value& x, const Value& y, const Value& scale,
+              const Value* hue, const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_HueShift);
     if (hue) fn.call(fun::shader_set_uniform_f, fn.call(fun::shader_get_uniform, shd::sh_HueShift, ZK_STR("u_fHueOffset")), *hue);
-    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), false);
-    fn.call(fun::draw_surface_ext, surface, x - kSurfaceW / 2 * scale, y - kSurfaceH / 2 * scale, scale, kSquash * scale, 0.0,
+    const GR_DrawClip clip = ClipToBox(box, size, x.Real(), y.Real(), scale.Real(), false);
+    fn.call(fun::draw_surface_ext, surface, x - size.w / 2 * scale, y - size.h / 2 * scale, scale, kSquash * scale, 0.0,
             c_white, 1.0);
     GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // Slices `first` to `last` of a slice sprite, stacked one pixel apart and
 // turned by `angle`, into the cleared surface.
-void StackSlices(zk::Call& fn, const Value& surface, const Value& sprite, int32_t first, int32_t last, const Value& angle) {
+void StackSlices(zk::Call& fn, const Value& surface, const SurfaceSize& size, const Value& sprite, int32_t first, int32_t last,
+                 const Value& angle) {
     fn.call(fun::surface_set_target, surface);
     fn.call(fun::draw_clear_alpha, c_black, 0.0);
     for (int32_t i = first; i <= last; ++i)
-        fn.call(fun::draw_sprite_ext, sprite, static_cast<double>(i), kSurfaceW / 2, kBaseLine - i, 1.0, 1.0, angle, c_white, 1.0);
+        fn.call(fun::draw_sprite_ext, sprite, static_cast<double>(i), size.w / 2, kBaseLine - i, 1.0, 1.0, angle, c_white, 1.0);
     fn.call(fun::surface_reset_target);
 }
 }  // namespace
@@ -297,22 +305,23 @@ ZK_METHOD(GachaponMachine, Draw) {
     if (!fn.call(fun::surface_exists, fn.self[var::mSurface].Get()))
         fn.self[var::mSurface] = fn.call(fun::surface_create, fn.self[var::mSurfaceW].Get(), fn.self[var::mSurfaceH].Get());
     const Value surface = fn.self[var::mSurface], x = fn.self[var::x], y = fn.self[var::y], scale = fn.self[var::mScale];
+    const SurfaceSize size{fn.self[var::mSurfaceW].Get().Real(), fn.self[var::mSurfaceH].Get().Real()};
     const auto slices = static_cast<int32_t>(fn.call(fun::sprite_get_number, spr::s_GachaponSlices).Real());
     fn.line(7);
-    StackSlices(fn, surface, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
-    const SurfaceBox baseBox = SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), 0, kGlobeFirstSlice - 1);
+    StackSlices(fn, surface, size, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
+    const SurfaceBox baseBox = SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), 0, kGlobeFirstSlice - 1, size);
     fn.line(8);
-    DrawOutline(fn, surface, x, y, scale, baseBox);
+    DrawOutline(fn, surface, size, x, y, scale, baseBox);
     fn.line(9);
     const Value hue = fn.self[var::mHueOffset];
-    DrawBody(fn, surface, x, y, scale, &hue, baseBox);
+    DrawBody(fn, surface, size, x, y, scale, &hue, baseBox);
     fn.line(10);
     if (fn.self[var::mDrawCapsule].Get()) {
-        const Value left = x - kSurfaceW / 2 * scale, top = y - kSurfaceH / 2 * scale;
+        const Value left = x - size.w / 2 * scale, top = y - size.h / 2 * scale;
         for (int32_t i = 0; i < n; ++i) {
             const Value e = zk::At(capsules, i);
             fn.line(12);
-            const Value px = ca * zk::At(e, kCapX) - sa * zk::At(e, kCapZ) + kSurfaceW / 2;
+            const Value px = ca * zk::At(e, kCapX) - sa * zk::At(e, kCapZ) + size.w / 2;
             const Value py = sa * zk::At(e, kCapX) + ca * zk::At(e, kCapZ) + zk::At(e, kCapHeight) + kBaseLine;
             fn.line(13);
             fn.call(fun::draw_sprite_ext, spr::s_CapsuleSmall, zk::At(e, kCapFrame), left + px * scale,
@@ -320,9 +329,11 @@ ZK_METHOD(GachaponMachine, Draw) {
         }
     }
     fn.line(16);
-    StackSlices(fn, surface, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawOutline(fn, surface, x, y, scale, SlicesBox(fn, spr::s_GachaponGlobeSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
+    StackSlices(fn, surface, size, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
+    DrawOutline(fn, surface, size, x, y, scale,
+                SlicesBox(fn, spr::s_GachaponGlobeSlices, angle.Real(), kGlobeFirstSlice, slices - 1, size));
     fn.line(17);
-    StackSlices(fn, surface, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawBody(fn, surface, x, y, scale, nullptr, SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
+    StackSlices(fn, surface, size, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
+    DrawBody(fn, surface, size, x, y, scale, nullptr,
+             SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), kGlobeFirstSlice, slices - 1, size));
 }

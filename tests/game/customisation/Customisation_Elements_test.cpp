@@ -65,6 +65,60 @@ TEST(HarnessCustomisationElements, TheMachineFoldsItsAngleOncePerDraw) {
     }
 }
 
+void RecordSurfaceDraw(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
+    widgetstest::detail::Record("draw_surface_ext", argc, args);
+    Result_SetReal(r, 0);
+}
+
+// The work surface's size is read from the machine at its first draw: the
+// slices stand about its centre and the surface is placed centred on the
+// machine, outline and body alike; the capsules sit in the globe.
+TEST(HarnessCustomisationElements, TheMachineDrawsAboutItsSurfacesSize) {
+    widgetstest::Game g;
+    widgetstest::detail::Replace("draw_surface_ext", RecordSurfaceDraw);
+    const double x = 100, y = 80, scale = 1.5;
+    struct Row {
+        double w, h;
+    } rows[] = {{200, 256}, {100, 128}};
+    for (const Row& row : rows) {
+        widgetstest::g_drawn.clear();
+        const Value machine = New(zkc_Script_GachaponMachine_code);
+        Set(g.game, machine, "mSurfaceW", row.w);
+        Set(g.game, machine, "mSurfaceH", row.h);
+        Set(g.game, machine, "x", x);
+        Set(g.game, machine, "y", y);
+        Set(g.game, machine, "mScale", scale);
+        Method(g.game, machine, "Draw");
+        EXPECT_EQ(g.game.Call("surface_get_width", {g.game.Member(machine, "mSurface")}).Real(), row.w);
+        const auto base = SpriteDraws(spr::s_GachaponSlices.index);
+        ASSERT_GE(base.size(), 53u) << row.w;
+        for (int i = 0; i < 53; ++i) {
+            EXPECT_EQ(base[i].args[1], i);
+            EXPECT_EQ(base[i].args[2], row.w / 2) << "slice " << i;
+            EXPECT_EQ(base[i].args[3], 190 - i) << "slice " << i;
+        }
+        const auto surfaces = Calls("draw_surface_ext");
+        ASSERT_EQ(surfaces.size(), 18u);  // two outlines of eight, two bodies
+        for (size_t i = 0; i < surfaces.size(); ++i) {
+            const bool body = i == 8 || i == 17;
+            const double* d = body ? nullptr : customisation::kOutlineOffsets[i % 9];
+            EXPECT_DOUBLE_EQ(surfaces[i].args[1], x - (row.w / 2 + (d ? d[0] : 0)) * scale) << row.w << ", draw " << i;
+            EXPECT_DOUBLE_EQ(surfaces[i].args[2], y - (row.h / 2 + (d ? d[1] : 0)) * scale) << row.w << ", draw " << i;
+            EXPECT_EQ(surfaces[i].args[6], body ? c_white : customisation::kOutlineColour);
+        }
+        const std::vector<Value> caps = Capsules(g.game, machine);
+        const auto drawn = SpriteDraws(spr::s_CapsuleSmall.index);
+        ASSERT_EQ(drawn.size(), caps.size());
+        for (size_t i = 0; i < caps.size(); ++i) {
+            // At angle 0: surface x = floor x + w / 2, surface y = z + height + 190.
+            EXPECT_NEAR(drawn[i].args[2], x + Field(caps[i], 0) * scale, 1e-9);
+            EXPECT_NEAR(drawn[i].args[3],
+                        y - row.h / 2 * scale + (Field(caps[i], 1) + Field(caps[i], 2) + 190) * scale * 0.65, 1e-9);
+        }
+        Method(g.game, machine, "Cleanup");
+    }
+}
+
 TEST(HarnessCustomisationElements, CapsulesKeepApartInEverySeededLayout) {
     widgetstest::Game g;
     for (double seed : {1.0, 7.0, 42.0, 1234.0, 99999.0}) {

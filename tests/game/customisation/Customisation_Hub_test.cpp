@@ -428,14 +428,24 @@ TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
     EXPECT_NEAR(h.game.Member(display, "mScale").Real(), 0.9, 1e-6);
     EXPECT_NEAR(h.game.Member(panel, "x").Real(), h.game.Member(display, "x").Real() - 63, 1e-6);
     EXPECT_NEAR(h.game.Member(panel, "y").Real(), 26 + 7 + offsetY, 1e-6);
+    // Odd beats bounce higher; "odd" is a remainder of 1 within the
+    // comparison tolerance scripts set (0.4 off counts at 0.5, 0.6 does not).
     struct Beat {
-        double beat, bounce, clouds;
+        double beat, epsilon, bounce, clouds;
     };
-    for (const Beat& row : std::vector<Beat>{{1, 3.25, 6}, {2, 2.5, 4}, {3, 3.25, 6}}) {
-        RunScript(zkc_Script_test_custom_beat, {display, Value(row.beat)});
-        EXPECT_EQ(h.game.Member(display, "mBgOffset").Real(), row.bounce);
-        EXPECT_EQ(h.game.Member(h.game.Member(display, "mCloudRenderer"), "additionalOffset").Real(), row.clouds);
-    }
+    const std::vector<Beat> beats{{1, 1e-5, 3.25, 6}, {2, 1e-5, 2.5, 4}, {3, 1e-5, 3.25, 6},
+                                  {1.4, 0.5, 3.25, 6}, {1.6, 0.5, 2.5, 4}};
+    const auto bounces = [&](const Value& target, const char* name) {
+        for (const Beat& row : beats) {
+            h.game.Call("math_set_epsilon", {Value(row.epsilon)});
+            RunScript(zkc_Script_test_custom_beat, {target, Value(row.beat)});
+            h.game.Call("math_set_epsilon", {Value(1e-5)});
+            EXPECT_EQ(h.game.Member(target, "mBgOffset").Real(), row.bounce) << name << ", beat " << row.beat;
+            EXPECT_EQ(h.game.Member(h.game.Member(target, "mCloudRenderer"), "additionalOffset").Real(), row.clouds)
+                << name << ", beat " << row.beat;
+        }
+    };
+    bounces(display, "preview");
 
     h.Set("unlockedBackgrounds", h.Array({0, 5}));
     h.Set("gameBackgroundIndex", Value(-1.0));
@@ -457,6 +467,14 @@ TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
     h.game.SetGlobal("titleMusicManager", music);
     h.Press({vk_right});
     EXPECT_EQ(h.Get("gameBackgroundIndex").Real(), 0) << "right of random is the first entry";
+
+    // The background unlock screen bounces its scenery the same way.
+    ASSERT_TRUE(h.PressUntil("MenuState,CharactersState"));
+    h.TurnTo(4);
+    h.Set("tickets", Value(1e5));
+    h.Press({vk_space});
+    ASSERT_EQ(h.Stack(), "MenuState,CharactersState,BackgroundUnlockState");
+    bounces(h.Top(), "unlock screen");
 }
 
 // Visits of the hub and of the screens it pushes leave no list, map or
