@@ -75,25 +75,25 @@ bool HasItem(zk::Call& fn) { return static_cast<bool>(fn.callValue(fn.self[var::
 void Add(zk::Call& fn, const Value& element) { fn.callOn(fn.self[var::mPage].Get(), var::AddElement, element); }
 }  // namespace
 
-// Init = function(hasItem, title, onUnlock, getCost) { (the four stored, the elements made and added) };
+// Init = function(hasItem, title, onUnlock, getCost) { (the four stored, then the elements made and added,
+//     each asking hasItem() afresh: it may draw a random number) };
 ZK_METHOD(ItemUnlockPage, Init) {
     fn.line(2);
     fn.self[var::mHasItemToUnlockFunc] = fn.arg(0);
     fn.self[var::mNewItemLabelText] = fn.arg(1);
     fn.self[var::mOnUnlockFunc] = fn.arg(2);
     fn.self[var::mGetUnlockCostFunc] = fn.arg(3);
-    const bool has = HasItem(fn);
     fn.line(3);
     const Value machine = zk::New(fn, zkc_Script_GachaponMachine_code);
     zk::On(machine)[var::hAnchor] = kCentre;
     zk::On(machine)[var::vAnchor] = kCentre;
     custom::SetOffset(machine, 1, kMachineY);
-    zk::On(machine)[var::mDrawCapsule] = Value::Bool(has);
+    zk::On(machine)[var::mDrawCapsule] = Value::Bool(HasItem(fn));
     fn.self[var::mGachapon] = machine;
     Add(fn, machine);
     fn.line(4);
     const Value title = zk::New(fn, zkc_Script_TitleDisplay_code);
-    zk::On(title)[var::mText] = has ? fn.arg(1) : custom::Text(fn, "out_of_order");
+    zk::On(title)[var::mText] = HasItem(fn) ? fn.arg(1) : custom::Text(fn, "out_of_order");
     zk::On(title)[var::hAnchor] = kCentre;
     zk::On(title)[var::vAnchor] = kCentre;
     zk::On(title)[var::mHAlign] = kCentre;
@@ -108,7 +108,7 @@ ZK_METHOD(ItemUnlockPage, Init) {
     zk::On(price)[var::hAnchor] = kCentre;
     zk::On(price)[var::vAnchor] = kCentre;
     custom::SetOffset(price, 1, kPriceY);
-    zk::On(price)[var::visible] = Value::Bool(has);
+    zk::On(price)[var::visible] = Value::Bool(HasItem(fn));
     fn.self[var::mTicketCost] = price;
     Add(fn, price);
     fn.line(6);
@@ -116,7 +116,7 @@ ZK_METHOD(ItemUnlockPage, Init) {
     zk::On(button)[var::hAnchor] = kCentre;
     zk::On(button)[var::vAnchor] = kCentre;
     custom::SetOffset(button, 1, kButtonY);
-    zk::On(button)[var::visible] = Value::Bool(has);
+    zk::On(button)[var::visible] = Value::Bool(HasItem(fn));
     fn.callOn(button, var::AddOption, custom::Text(fn, "unlock"), fn.arg(2));
     fn.self[var::mUnlockButton] = button;
     Add(fn, button);
@@ -179,7 +179,7 @@ ZK_METHOD(ItemUnlockPage, OnResume) {
     zk::On(fn.self[var::mTicketCost].Get())[var::mText] = PriceText(fn);
 }
 
-// function ItemUnlockPage(page) constructor { mPage = page; (the elements -4, the functions empty) }
+// function ItemUnlockPage(page) constructor { mPage = page; (the elements -4, the functions empty, the title "") }
 ZK_METHOD(ItemUnlockPage, Nothing) {}
 ZK_CONSTRUCTOR(ItemUnlockPage) {
     fn.constructor({{var::Init, zkc_Method_ItemUnlockPage_Init},
@@ -190,6 +190,8 @@ ZK_CONSTRUCTOR(ItemUnlockPage) {
     for (const zk::VariableName* member :
          {&var::mGachapon, &var::mUnlockButton, &var::mNewItemLabel, &var::mTicketCost, &var::mTicketCount})
         fn.self[*member] = noone;
-    for (const zk::VariableName* member : {&var::mHasItemToUnlockFunc, &var::mOnUnlockFunc, &var::mGetUnlockCostFunc})
+    fn.self[var::mHasItemToUnlockFunc] = fn.method(zkc_Method_ItemUnlockPage_Nothing);
+    fn.self[var::mNewItemLabelText] = ZK_STR("");
+    for (const zk::VariableName* member : {&var::mOnUnlockFunc, &var::mGetUnlockCostFunc})
         fn.self[*member] = fn.method(zkc_Method_ItemUnlockPage_Nothing);
 }

@@ -6,6 +6,7 @@
 // overrides `OnSelectPressed` to record the unlock and go.
 #include "content/Game_Assets.h"
 #include "customisation/Customisation.h"
+#include "customisation/Customisation_Hub.h"
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 #include "tween/Tween.h"
@@ -57,8 +58,6 @@ ZK_VARIABLE(Draw)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(CheckButtonPressed)
 ZK_FUNCTION(sin)
-ZK_FUNCTION(irandom_range)
-ZK_FUNCTION(make_colour_rgb)
 ZK_FUNCTION(room_goto)
 ZK_FUNCTION(layer_get_id)
 ZK_FUNCTION(layer_background_get_id)
@@ -93,8 +92,6 @@ constexpr double kShakeFrom = 0.015, kShakeSeconds = 1.5, kShakeStep = 0.1, kFla
 // The wobble: the heading 1.125 across at 11.2 and 1 up and down at 10
 // radians a second; the panel 4 up and down at 1.
 constexpr double kTitleSway = 1.125, kTitleSwayRate = 11.2, kTitleBobRate = 10, kPanelBob = 4;
-// The name's flicker: each channel 150 to 210.
-constexpr double kTintLow = 150, kTintHigh = 210;
 // The menu's room.
 constexpr double kMenuRoom = 3;
 
@@ -197,9 +194,7 @@ ZK_METHOD(NewModeUnlockState, OnRoomStart) {
 // };
 ZK_METHOD(NewModeUnlockState, OnUpdate) {
     fn.line(2);
-    zk::On(fn.self[var::mNameDisplay].Get())[var::mColor] =
-        fn.call(fun::make_colour_rgb, fn.call(fun::irandom_range, kTintLow, kTintHigh),
-                fn.call(fun::irandom_range, kTintLow, kTintHigh), fn.call(fun::irandom_range, kTintLow, kTintHigh));
+    zk::On(fn.self[var::mNameDisplay].Get())[var::mColor] = custom::LightColour(fn);
     fn.line(3);
     fn.call(zkc_Script_camera_shake, fn.self[var::mShakeAmt].Get(), kShakeStep, Value::Bool(true));
     fn.line(4);

@@ -26,7 +26,6 @@ ZK_VARIABLE(mColor)
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(vAnchor)
 ZK_VARIABLE(offset)
-ZK_VARIABLE(OnRoomStart)
 ZK_VARIABLE(OnEnter)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnExit)
@@ -99,8 +98,8 @@ ZK_METHOD(NotEnoughTicketsState, OnUpdate) {
     if (fn.self[var::mIsTweenDone].Get() && (Pressed(fn, "select") || Pressed(fn, "quit"))) {
         fn.line(5);
         fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
-        return;
     }
+    // Also in the step that closes the prompt: a touch on the jump button then still counts.
     fn.line(6);
     const Value jump = fn.self[var::mJumpButton];
     if (!fn.call(fun::is_undefined, jump)) fn.callOn(jump, var::Update);
@@ -138,8 +137,7 @@ ZK_METHOD(NotEnoughTicketsState, OnDraw) {
 //     mTextY = 30; mIsTweenDone = false;
 // }
 ZK_CONSTRUCTOR(NotEnoughTicketsState) {
-    fn.constructor(zkc_Script_GameState_code, {{var::OnRoomStart, zkc_Method_NotEnoughTicketsState_Nothing},
-                                               {var::OnEnter, zkc_Method_NotEnoughTicketsState_OnEnter},
+    fn.constructor(zkc_Script_GameState_code, {{var::OnEnter, zkc_Method_NotEnoughTicketsState_OnEnter},
                                                {var::OnUpdate, zkc_Method_NotEnoughTicketsState_OnUpdate},
                                                {var::OnExit, zkc_Method_NotEnoughTicketsState_Nothing},
                                                {var::OnPause, zkc_Method_NotEnoughTicketsState_Nothing},

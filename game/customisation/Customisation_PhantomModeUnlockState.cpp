@@ -1,8 +1,10 @@
 // `PhantomModeUnlockState`, the announcement of the phantom mode: the mode's
 // name, description and animated panel on the new-mode screen; "select"
 // records the mode as unlocked, saves, and wipes to the main menu with the
-// mode selection open over it. The panel and the mode selection are found
-// by name, so the announcement runs before they exist.
+// mode selection open over it. The panel and the mode selection are looked
+// up by name; were either missing, the log would say so and the announcement
+// would do without it (no panel, or the menu left unpaused with no
+// selection over it).
 #include "customisation/Customisation.h"
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"

@@ -69,7 +69,6 @@ ZK_VARIABLE(vAnchor)
 ZK_VARIABLE(offset)
 ZK_VARIABLE(visible)
 ZK_VARIABLE(GetSawNumberString)
-ZK_VARIABLE(OnRoomStart)
 ZK_VARIABLE(OnEnter)
 ZK_VARIABLE(IsSawbladeExcluded)
 ZK_VARIABLE(OnUpdate)
@@ -103,8 +102,6 @@ ZK_FUNCTION(string)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(ceil)
 ZK_FUNCTION(abs)
-ZK_FUNCTION(irandom_range)
-ZK_FUNCTION(make_colour_rgb)
 ZK_FUNCTION(date_current_datetime)
 ZK_FUNCTION(sprite_get_width)
 ZK_FUNCTION(draw_sprite)
@@ -150,8 +147,6 @@ constexpr double kArrowY = -32, kPanelOut = -32, kPanelIn = -16, kConfirmOut = 7
 constexpr double kPulse = 0.9, kPulseRate = 5, kArrowPull = 120;
 // The name eases to 0.65 at 10 a second; the preview to 3.
 constexpr double kNameRest = 0.65, kNameRate = 10, kPreviewRest = 3, kPreviewRate = 10;
-// The name's pale flicker: each channel 150 to 210.
-constexpr double kTintLow = 150, kTintHigh = 210;
 // The spike borders' travel; the wobble (2 units, 5 radians a second).
 constexpr double kTopTravel = 50, kBottomTravel = -130, kWobble = 2, kWobbleRate = 5;
 // The checkbox 15 in from its corner; its label 14 beside it, 8 up, at 0.35.
@@ -326,8 +321,7 @@ ZK_METHOD(VudirivuDelectState, OnUpdate) {
     SetOffset(name, 1, fn.self[var::mSawNameOffsetY].Get());
     const auto nameOn = zk::On(name);
     nameOn[var::mScale] = nameOn[var::mScale].Get() + (kNameRest - nameOn[var::mScale].Get()) * dt2 * kNameRate;
-    nameOn[var::mColor] = fn.call(fun::make_colour_rgb, fn.call(fun::irandom_range, kTintLow, kTintHigh),
-                                  fn.call(fun::irandom_range, kTintLow, kTintHigh), fn.call(fun::irandom_range, kTintLow, kTintHigh));
+    nameOn[var::mColor] = custom::LightColour(fn);
     fn.callOn(name, var::Update);
     fn.callOn(name, var::PostUpdate);
     fn.line(13);
@@ -598,7 +592,6 @@ ZK_METHOD(VudirivuDelectState, OnDraw) {
 // function VudirivuDelectState(left, right, jump, zone, sawDisplay, sawName) : GameState() constructor
 ZK_CONSTRUCTOR(VudirivuDelectState) {
     fn.constructor(zkc_Script_GameState_code, {{var::GetSawNumberString, zkc_Method_VudirivuDelectState_GetSawNumberString},
-                                               {var::OnRoomStart, zkc_Method_VudirivuDelectState_Nothing},
                                                {var::OnEnter, zkc_Method_VudirivuDelectState_OnEnter},
                                                {var::IsSawbladeExcluded, zkc_Method_VudirivuDelectState_IsSawbladeExcluded},
                                                {var::OnUpdate, zkc_Method_VudirivuDelectState_OnUpdate},

@@ -1,8 +1,10 @@
 // The phantom mode earned from the main menu in the running game: the start
-// entry shows the announcement (flash, wobbling panel, flickering name),
+// entry shows the announcement (flash, wobbling panel, flickering name, its
+// tint's channels drawn red, green, blue in turn),
 // "select" saves the mode as unlocked before the wipe and ends on the menu,
 // paused beneath the mode selection when that screen exists.
 #include "game/support/GameHarness.h"
+#include "game/widgets/WidgetsTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,14 @@ TEST(HarnessCustomisationAnnouncement, AHighScoreOfFortyAndAThousandSawsEarnTheP
     EXPECT_NE(t.game.Member(name, "mColor").Real(), colour);
     EXPECT_NE(t.game.Call("array_get", {t.game.Member(panel, "offset"), Value(1.0)}).Real(), panelY);
     EXPECT_EQ(t.game.Member(screen, "mShakeAmt").Real(), 0) << "the shake is over after 1.5 s";
+    // The name's tint draws its channels red, green, blue in turn.
+    t.game.Call("random_set_seed", {Value(17.0)});
+    const Value r = t.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+    const Value g = t.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+    const Value b = t.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+    t.game.Call("random_set_seed", {Value(17.0)});
+    widgetstest::Method(t.game, screen, "OnUpdate");
+    EXPECT_EQ(t.game.Member(name, "mColor").Real(), t.game.Call("make_colour_rgb", {r, g, b}).Real());
 
     // "select": saved at once, before the wipe; the menu takes over.
     t.Press(kSpace);

@@ -1,14 +1,31 @@
 // The gachapon machine, the ring of saws and the saw-blade preview in the
 // running game, their draws recorded instead of drawn: the machine's angle
 // folding, capsule spacing and depth order; the ring's six saws and their
-// places; the preview's three kinds of picture and its beat.
+// places; the preview's three kinds of picture and its beat; the hub's
+// unlock page's members and the order of its seeded draws.
 #include "content/Game_Assets.h"
 #include "customisation/Customisation.h"
 #include "game/widgets/WidgetsTestSupport.h"
 #include "progression/Progression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+ZK_FUNCTION(irandom)
+
+namespace {
+int g_hasItemAsked = 0;
+std::vector<double> g_hasItemDraws;
+}  // namespace
+// test_unlock_has_item(): true, after a random draw (as the hub's own
+// has-item functions draw while something is locked).
+ZK_SCRIPT(test_unlock_has_item) {
+    ++g_hasItemAsked;
+    g_hasItemDraws.push_back(fn.call(fun::irandom, 999.0).Real());
+    fn.ret(zk::Value::Bool(true));
+}
+ZK_SCRIPT(test_unlock_nothing) {}
 
 namespace {
 
@@ -36,6 +53,15 @@ std::vector<Value> Capsules(testsupport::GameHarness& game, const Value& machine
     return out;
 }
 double Field(const Value& capsule, int32_t i) { return zk::At(capsule, i).Real(); }
+// The capsules' six fields each, to compare two machines' layouts.
+std::vector<std::vector<double>> Layout(const std::vector<Value>& caps) {
+    std::vector<std::vector<double>> out;
+    for (const Value& c : caps) {
+        out.emplace_back();
+        for (int32_t f = 0; f < 6; ++f) out.back().push_back(Field(c, f));
+    }
+    return out;
+}
 std::vector<widgetstest::Drawn> SpriteDraws(double sprite) {
     std::vector<widgetstest::Drawn> out;
     for (const auto& d : Calls("draw_sprite_ext"))
@@ -257,6 +283,55 @@ TEST(HarnessCustomisationElements, ThePreviewShowsASawTheRingOrTheDie) {
     Method(g.game, preview, "Cleanup");
     EXPECT_TRUE(widgetstest::Undefined(g.game.Member(preview, "mDice")));
     EXPECT_TRUE(widgetstest::Undefined(g.game.Member(preview, "mMultiSaw")));
+}
+
+// The unlock page before Init holds all its members, the title text empty.
+// Init asks the has-item function at each of the four elements that show
+// it, after the machine has drawn its capsules, so a seeded run draws as a
+// machine followed by four questions does.
+TEST(HarnessCustomisationElements, TheUnlockPageAsksForItemsAfterTheMachineAtEachElement) {
+    widgetstest::Game g;
+    const auto names = [&](const Value& s) {
+        std::vector<std::string> out;
+        const Value list = g.game.Call("variable_struct_get_names", {s});
+        for (int32_t i = 0; i < g.game.Call("array_length", {list}).Int(); ++i) out.push_back(widgetstest::Text(zk::At(list, i)));
+        std::sort(out.begin(), out.end());  // the names come unordered
+        return out;
+    };
+    const Value type = g.game.Call("asset_get_index", {Value::String("ItemUnlockPage")});
+    const auto page = [&] {
+        return widgetstest::Script(zkc_Script_widgets_test_new,
+                                   {type, New(zkc_Script_UIContainer_code, {Value(160.0), Value(160.0)})});
+    };
+    const Value fresh = page();
+    EXPECT_EQ(names(fresh), (std::vector<std::string>{"mGachapon", "mGetUnlockCostFunc", "mHasItemToUnlockFunc", "mNewItemLabel",
+                                                      "mNewItemLabelText", "mOnUnlockFunc", "mPage", "mTicketCost",
+                                                      "mTicketCount", "mUnlockButton"}));
+    EXPECT_EQ(widgetstest::Text(g.game.Member(fresh, "mNewItemLabelText")), "");
+
+    for (double seed : {3.0, 4242.0}) {
+        SCOPED_TRACE(seed);
+        g.game.Call("random_set_seed", {Value(seed)});
+        const std::vector<Value> expectedCaps = Capsules(g.game, New(zkc_Script_GachaponMachine_code));
+        ASSERT_EQ(expectedCaps.size(), 50u);
+        std::vector<double> expectedDraws;
+        for (int i = 0; i < 4; ++i) expectedDraws.push_back(g.game.Call("irandom", {Value(999.0)}).Real());
+        const double expectedNext = g.game.Call("irandom", {Value(999999.0)}).Real();
+
+        const Value unlock = page();
+        g_hasItemAsked = 0;
+        g_hasItemDraws.clear();
+        g.game.Call("random_set_seed", {Value(seed)});
+        Method(g.game, unlock, "Init",
+               {zk::MakeMethod(zkc_Script_test_unlock_has_item), Value::String("NEW"), zk::MakeMethod(zkc_Script_test_unlock_nothing),
+                zk::MakeMethod(zkc_Script_test_unlock_nothing)});
+        const double next = g.game.Call("irandom", {Value(999999.0)}).Real();
+        EXPECT_EQ(g_hasItemAsked, 4);
+        EXPECT_EQ(g_hasItemDraws, expectedDraws);
+        EXPECT_EQ(next, expectedNext);
+        EXPECT_EQ(Layout(Capsules(g.game, g.game.Member(unlock, "mGachapon"))), Layout(expectedCaps));
+        EXPECT_EQ(widgetstest::Text(g.game.Member(g.game.Member(unlock, "mNewItemLabel"), "mText")), "NEW");
+    }
 }
 
 }  // namespace

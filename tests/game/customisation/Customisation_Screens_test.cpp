@@ -1,9 +1,10 @@
 // The customisation screens over a stand-in hub in the running game, under
 // the fixed clock: buying a saw blade (phase times, taps, the clicks, the
 // spend in memory at the opening tap and on file at the closing one, the
-// bus events in order); the not-enough-tickets prompt; the saw-blade
-// selection's list, counter, wrap, locked entries, checkbox and save rule;
-// and surfaces that stay flat over many visits.
+// bus events in order); the not-enough-tickets prompt and its closing
+// step; the saw-blade selection's list, counter, wrap, locked entries,
+// checkbox, save rule and name tint; the hooks each screen binds; and
+// surfaces that stay flat over many visits.
 #include "game/customisation/CustomisationTestSupport.h"
 #include "game/widgets/WidgetsTestSupport.h"
 #include "progression/Progression.h"
@@ -186,6 +187,84 @@ TEST(HarnessCustomisationPrompt, ThePromptDarkensKeepsTheMachineTurningAndCloses
     EXPECT_EQ(hub.SaveFile(), file) << "nothing is saved";
     const std::vector<int> events = hub.Events(logFrom);
     EXPECT_EQ(std::count(events.begin(), events.end(), 39), 2);
+}
+
+// The step in which "select" closes the prompt still updates the jump
+// button: a touch that lands on it in that step presses it (event 51).
+TEST(HarnessCustomisationPrompt, TheClosingStepStillUpdatesTheJumpButton) {
+    Hub hub;
+    using widgetstest::detail::Replace;
+    Replace("device_mouse_x", widgetstest::detail::MouseX);
+    Replace("device_mouse_y", widgetstest::detail::MouseY);
+    Replace("device_mouse_check_button", widgetstest::detail::Held);
+    Replace("device_mouse_check_button_pressed", widgetstest::detail::Pressed);
+    Replace("device_mouse_check_button_released", widgetstest::detail::Released);
+    widgetstest::g_devices = widgetstest::Devices{};
+    Push(kNotEnoughTickets);
+    hub.game.Frames(20);  // past the slide
+    ASSERT_EQ(hub.Depth(), 2);
+    const Value jump = hub.game.Member(hub.HubState(), "mJumpButton");
+    const Value min = Method(hub.game, jump, "GetMinPt"), max = Method(hub.game, jump, "GetMaxPt");
+    widgetstest::g_devices.Hold(0, (zk::At(min, 0).Real() + zk::At(max, 0).Real()) / 2,
+                                (zk::At(min, 1).Real() + zk::At(max, 1).Real()) / 2, true);
+    const size_t logFrom = hub.game.Log().size();
+    hub.game.Call("keyboard_key_press", {Value(kSpace)});
+    hub.game.Frames(1);
+    EXPECT_EQ(hub.Depth(), 1) << "the key closes the prompt";
+    EXPECT_TRUE(static_cast<bool>(hub.game.Member(jump, "isPressed"))) << "and the touch presses the button";
+    hub.game.Call("keyboard_key_release", {Value(kSpace)});
+    widgetstest::g_devices = widgetstest::Devices{};
+    hub.game.Frames(1);
+    const std::vector<int> events = hub.Events(logFrom);
+    EXPECT_EQ(std::count(events.begin(), events.end(), 51), 1);
+}
+
+// Each screen's own hooks (sorted by name); the others are the base state's.
+TEST(HarnessCustomisationPrompt, ScreensBindTheirOwnHooksOnly) {
+    Hub hub;
+    struct Row {
+        Screen screen;
+        std::vector<std::string> hooks;
+    } rows[] = {
+        {kNotEnoughTickets, {"OnDraw", "OnEnter", "OnEvent", "OnExit", "OnPause", "OnResume", "OnUpdate"}},
+        {kSelection,
+         {"ChangeSawblade", "GetSawNumberString", "IsSawbladeExcluded", "OnDraw", "OnEnter", "OnEvent", "OnExit", "OnPause",
+          "OnResize", "OnResume", "OnUpdate"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen);
+        Push(row.screen);
+        hub.game.Frames(1);
+        const Value own = hub.game.Call("variable_struct_get_names", {hub.game.Call("static_get", {hub.Top()})});
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < hub.game.Call("array_length", {own}).Int(); ++i) names.push_back(Text(zk::At(own, i)));
+        std::sort(names.begin(), names.end());  // the names come unordered
+        EXPECT_EQ(names, row.hooks);
+        hub.game.Frames(20);
+        hub.Press(kSpace);
+        hub.game.Frames(20);
+        ASSERT_EQ(hub.Depth(), 1);
+    }
+}
+
+// The saw blade's name takes a new light tint each step, its channels drawn
+// red, green, blue in turn.
+TEST(HarnessCustomisationSelection, TheNameTintDrawsRedGreenBlueInTurn) {
+    Hub hub;
+    hub.SetSave("unlockedVudirivud", Array({0, 3}));
+    hub.SetSave("sawbladeIndex", 3.0);
+    Push(kSelection);
+    hub.game.Frames(20);
+    const Value screen = hub.Top();
+    for (double seed : {5.0, 31337.0}) {
+        hub.game.Call("random_set_seed", {Value(seed)});
+        const Value r = hub.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+        const Value g = hub.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+        const Value b = hub.game.Call("irandom_range", {Value(150.0), Value(210.0)});
+        hub.game.Call("random_set_seed", {Value(seed)});
+        Method(hub.game, screen, "OnUpdate");
+        EXPECT_EQ(hub.Num(hub.game.Member(screen, "mSawName"), "mColor"), hub.game.Call("make_colour_rgb", {r, g, b}).Real()) << seed;
+    }
 }
 
 TEST(HarnessCustomisationSelection, TheListWrapsHidesLockedBladesAndSavesOnlyAfterAMove) {
