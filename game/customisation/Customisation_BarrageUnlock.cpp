@@ -9,7 +9,6 @@
 
 ZK_VARIABLE(saveData)
 ZK_VARIABLE(unlockedModes)
-ZK_VARIABLE(mName)
 ZK_VARIABLE(mModeName)
 ZK_VARIABLE(mModeDescription)
 ZK_VARIABLE(mModePanel)
@@ -90,7 +89,6 @@ ZK_CONSTRUCTOR(BarrageModeUnlockState) {
                    {{var::OnSelectPressed, zkc_Method_BarrageModeUnlockState_OnSelectPressed}}, ZK_STR(""), ZK_STR(""),
                    Value::Undefined());
     fn.line(2);
-    fn.self[var::mName] = ZK_STR("BarrageModeUnlockState");
     fn.self[var::mModeName] = custom::Text(fn, "mode_barrage");
     fn.line(3);
     fn.self[var::mModeDescription] = custom::Text(fn, "phantom_mode_description");

@@ -31,6 +31,7 @@ ZK_DECLARE_SCRIPT(get_background_unlock_cost);
 // Cloud merge.
 ZK_DECLARE_SCRIPT(overwrite_savedata);
 // Catalogues and random choices.
+ZK_DECLARE_GLOBAL_SCRIPT(characters);
 ZK_DECLARE_SCRIPT(init_character_names);
 ZK_DECLARE_SCRIPT(get_character_asset_name);
 ZK_DECLARE_SCRIPT(get_character_display_name);

@@ -160,7 +160,7 @@ ZK_SCRIPT(scoringgauge_fx) {
     const double fills[] = {static_cast<double>(sudden ? 0x182465 : 0xE3E3E3),
                             static_cast<double>(sudden ? 0x1D2B7B : 0x9AB78E)};
     const double r = std::fmod(score, 100.0);
-    if (std::fabs(r) < 1e-5) Fill(fn, 0, 0, 140, 320, fills[(phase + 1) % 2]);
+    if (Value(r) == 0.0) Fill(fn, 0, 0, 140, 320, fills[(phase + 1) % 2]);
     const double level = 190 - 1.8 * r;
     Draw(fn, s, phase, 0, level, 1, 0.65 + 0.15 * std::sin(5 * Seconds(fn)));
     Fill(fn, 0, level, 140, 320 - level, fills[phase]);

@@ -30,6 +30,11 @@ ZK_VARIABLE(bgFxFunc3)
 ZK_VARIABLE(suddenDeathSprite)
 ZK_VARIABLE(checkeredSprites)
 ZK_VARIABLE(checkeredSpriteNames)
+ZK_VARIABLE(get_background_display_name)
+ZK_VARIABLE(is_random_background_excluded)
+ZK_VARIABLE(are_all_valid_backgrounds_excluded)
+ZK_VARIABLE(background_get_random_unlocked)
+ZK_VARIABLE(draw_background)
 ZK_FUNCTION(irandom)
 ZK_FUNCTION(array_length)
 
@@ -100,7 +105,8 @@ int32_t g_prevBackground = -1;  // the last random background, shared by every c
 }  // namespace
 
 // backgrounds = [22 rows]; each row then gets the sudden-death backdrop and
-// arrays of its own for the five checkered tiles and their names.
+// arrays of its own for the five checkered tiles and their names; then the
+// unit's functions under their global names.
 ZK_GLOBAL_SCRIPT(backgrounds) {
     Value rows = zk::NewArray();
     for (int32_t i = 0; i < kBackgroundCount; ++i) {
@@ -150,6 +156,11 @@ ZK_GLOBAL_SCRIPT(backgrounds) {
         zk::On(row)[member] = zk::MakeMethod(e.function);
     }
     zk::global[var::backgrounds] = rows;
+    zk::global[var::get_background_display_name] = zk::MakeMethod(zkc_Script_get_background_display_name);
+    zk::global[var::is_random_background_excluded] = zk::MakeMethod(zkc_Script_is_random_background_excluded);
+    zk::global[var::are_all_valid_backgrounds_excluded] = zk::MakeMethod(zkc_Script_are_all_valid_backgrounds_excluded);
+    zk::global[var::background_get_random_unlocked] = zk::MakeMethod(zkc_Script_background_get_random_unlocked);
+    zk::global[var::draw_background] = zk::MakeMethod(zkc_Script_draw_background);
 }
 
 ZK_SCRIPT(get_background_display_name) {

@@ -23,6 +23,7 @@ ZK_BUILTIN_VARIABLE(sprite_index)
 ZK_FUNCTION(irandom)
 ZK_FUNCTION(random_range)
 ZK_FUNCTION(array_length)
+ZK_FUNCTION(array_create)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(sprite_get_name)
 ZK_FUNCTION(sprite_get_width)
@@ -131,10 +132,14 @@ ZK_SCRIPT(glitch_post_draw) {
     fn.call(fun::shader_reset);
 }
 
+// characters = array_create(45), filled by init_character_names.
+ZK_GLOBAL_SCRIPT(characters) { zk::global[var::characters] = fn.call(fun::array_create, static_cast<double>(kCount)); }
+
 // characters[i] = [asset name, display name, post-draw or undefined, ...];
 // 43 and 44 carry their timers (and 44 its interval and glitch character).
 ZK_SCRIPT(init_character_names) {
-    Value table = zk::NewArray();
+    Value table = zk::global[var::characters];
+    if (table.Kind() != KIND_ARRAY) table = zk::NewArray();
     for (int32_t i = 0; i < kCount; ++i) {
         std::string key = std::string("name_") + kNames[i];
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

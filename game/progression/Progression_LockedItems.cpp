@@ -10,6 +10,9 @@
 ZK_VARIABLE(specialBackgroundUnlocks)
 ZK_VARIABLE(specialCharacterUnlocks)
 ZK_VARIABLE(specialVudirivudUnlocks)
+ZK_VARIABLE(backgrounds)
+ZK_VARIABLE(characters)
+ZK_VARIABLE(vudirivud)
 ZK_VARIABLE(ShouldUnlock)
 ZK_VARIABLE(GetIndex)
 ZK_VARIABLE(mIndex)
@@ -46,10 +49,14 @@ CompiledScriptFunction UnlockTest(int32_t kind) {
 
 Value MakeRules(const Rule (&rules)[6], int32_t kind);
 
+int32_t Length(zk::Call& fn, const Value& list) {
+    return list.Kind() == KIND_ARRAY ? fn.call(fun::array_length, list).Int() : 0;
+}
+
 // Tries the rules in order, then draws among the locked candidates 0..last.
 void Pick(zk::Call& fn, const zk::GlobalMember& rulesMember, int32_t kind, int32_t last) {
     const Value rules = rulesMember;
-    const int32_t n = rules.Kind() == KIND_ARRAY ? fn.call(fun::array_length, rules).Int() : 0;
+    const int32_t n = Length(fn, rules);
     for (int32_t i = 0; i < n; ++i) {
         const Value rule = zk::At(rules, i);
         if (fn.callOn(rule, var::ShouldUnlock)) return fn.ret(fn.callOn(rule, var::GetIndex));
@@ -105,6 +112,14 @@ ZK_GLOBAL_SCRIPT(specialBackgroundUnlocks) { zk::global[var::specialBackgroundUn
 ZK_GLOBAL_SCRIPT(specialCharacterUnlocks) { zk::global[var::specialCharacterUnlocks] = MakeRules(kCharacterRules, 1); }
 ZK_GLOBAL_SCRIPT(specialVudirivudUnlocks) { zk::global[var::specialVudirivudUnlocks] = MakeRules(kSawbladeRules, 2); }
 
-ZK_SCRIPT(get_random_locked_background) { Pick(fn, zk::global[var::specialBackgroundUnlocks], 0, 21); }
-ZK_SCRIPT(get_random_locked_character) { Pick(fn, zk::global[var::specialCharacterUnlocks], 1, 42); }
-ZK_SCRIPT(get_random_locked_sawblade) { Pick(fn, zk::global[var::specialVudirivudUnlocks], 2, 44); }
+// The candidates run to the catalogue's length less one (less three for
+// the characters: 43 and 44 are never locked).
+ZK_SCRIPT(get_random_locked_background) {
+    Pick(fn, zk::global[var::specialBackgroundUnlocks], 0, Length(fn, zk::global[var::backgrounds]) - 1);
+}
+ZK_SCRIPT(get_random_locked_character) {
+    Pick(fn, zk::global[var::specialCharacterUnlocks], 1, Length(fn, zk::global[var::characters]) - 3);
+}
+ZK_SCRIPT(get_random_locked_sawblade) {
+    Pick(fn, zk::global[var::specialVudirivudUnlocks], 2, Length(fn, zk::global[var::vudirivud]) - 1);
+}

@@ -120,8 +120,13 @@ ZK_SCRIPT(sawblade_eyeball_update) {
     const double speed = zk::On(saw)[var::mRotationSpeed].Get().Real();
     const double vx = zk::On(zk::On(saw)[var::mVel].Get())[var::x].Get().Real();
     const double direction = vx > 0 ? 1.0 : vx < 0 ? -1.0 : 0.0;
-    angle -= dt * speed * -direction;
-    const double k = 25 + (std::fmin(80.0, std::fmax(26.0, d)) - 26) * (5.0 - 25.0) / (80.0 - 26.0);
+    // The spin undone is stored first; the turn works from the stored angle.
+    ZK_WITH(saw) {
+        fn.builtin(var::image_angle) = angle - dt * speed * -direction;
+        angle = Value(fn.builtin(var::image_angle)).Real();
+    }
+    const double k =
+        fn.call(zkc_Script_map_range, 26.0, 80.0, 25.0, 5.0, std::fmin(80.0, std::fmax(26.0, d))).Real();
     const double target = fn.call(fun::point_direction, sx, sy, ax, ay).Real() + 90;
     angle += fn.call(fun::angle_difference, target, angle).Real() * dt * k;
     ZK_WITH(saw) fn.builtin(var::image_angle) = angle;
@@ -150,11 +155,12 @@ ZK_SCRIPT(init_vudirivud) {
     zk::global[var::vudirivud] = table;
 }
 
-// Every saw sprite launches at 100, the sudden-death sprite at 125.
+// Every entry's saw sprite launches at 100, its sudden-death sprite at 125.
 ZK_SCRIPT(populate_vudirivud_speed) {
     for (int32_t i = 0; i < kBladeCount; ++i) {
-        fn.call(fun::ds_map_add, fn.arg(0), zk::SpriteId{kBlades[i].sprite}.AsValue(), 100.0);
-        fn.call(fun::ds_map_add, fn.arg(0), zk::SpriteId{kSuddenDeathSprite}.AsValue(), 125.0);
+        const Value entry = Entry(i);
+        fn.call(fun::ds_map_add, fn.arg(0), zk::At(entry, 1), 100.0);
+        fn.call(fun::ds_map_add, fn.arg(0), zk::At(entry, 2), 125.0);
     }
 }
 

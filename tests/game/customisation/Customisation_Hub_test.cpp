@@ -307,6 +307,7 @@ TEST(HarnessCustomisationHub, TheBarrageAnnouncementSavesItsBitAndOpensTheModeSe
     const Value screen = h.Top();
     EXPECT_EQ(Text(h.game.Member(screen, "mModeDescription")),
               Text(RunScript(zkc_Script_get_text, {Value::String("phantom_mode_description")})));
+    EXPECT_EQ(Text(h.game.Member(screen, "mName")), "") << "the base's empty name";
     h.game.Frames(30);
     h.Press({vk_space});
     EXPECT_EQ(h.Get("unlockedModes").Real(), 7);

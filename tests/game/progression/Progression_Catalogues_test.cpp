@@ -66,12 +66,45 @@ TEST_F(HarnessProgressionCatalogues, NamesAndSpritesByIndex) {
     EXPECT_EQ(game.Call("ds_map_find_value", {map, Value(506.0)}).Real(), 125);
     EXPECT_EQ(game.Call("ds_map_find_value", {map, Value(201.0)}).Real(), 100);
     game.Call("ds_map_destroy", {map});
+    // ... read from the entries: an entry given other sprites launches those.
+    Value entry3 = zk::At(blades, 3);
+    const Value sprite3 = zk::At(entry3, 1);
+    zk::Store(entry3, 1, zk::SpriteId{77}.AsValue());
+    zk::Store(entry3, 2, zk::SpriteId{78}.AsValue());
+    const Value edited = game.Call("ds_map_create");
+    Script(zkc_Script_populate_vudirivud_speed, {edited});
+    EXPECT_EQ(Show(game, game.Call("ds_map_find_value", {edited, Value(77.0)})), "100");
+    EXPECT_EQ(Show(game, game.Call("ds_map_find_value", {edited, Value(78.0)})), "125");
+    EXPECT_EQ(game.Call("ds_map_find_value", {edited, sprite3}).Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    game.Call("ds_map_destroy", {edited});
+    zk::Store(entry3, 1, sprite3);
+    zk::Store(entry3, 2, zk::SpriteId{506}.AsValue());
     // Every background row has tiles of its own.
     const Value rows = game.Global("backgrounds");
     EXPECT_EQ(game.Call("array_length", {rows}).Real(), 22);
     Value tiles = game.Member(zk::At(rows, 0), "checkeredSprites");
     zk::Store(tiles, 0, Value(0.0));
     EXPECT_EQ(Show(game, game.Member(zk::At(rows, 1), "checkeredSprites")), "[12,13,14,15,9]");
+}
+
+// The character unit's start-up code makes 45 placeholders and the catalogue
+// is built into that same array; the background unit's start-up code binds
+// its functions under their global names.
+TEST_F(HarnessProgressionCatalogues, StartUpCodeOfTheCharacterAndBackgroundUnits) {
+    Script(zkc_GlobalScript_characters);
+    const Value placeholders = game.Global("characters");
+    ASSERT_EQ(placeholders.Kind(), static_cast<uint32_t>(KIND_ARRAY));
+    EXPECT_EQ(game.Call("array_length", {placeholders}).Real(), 45);
+    EXPECT_EQ(Show(game, zk::At(placeholders, 0)), "0");
+    Script(zkc_Script_init_character_names);
+    EXPECT_EQ(game.Global("characters").pArray, placeholders.pArray) << "entries replaced, the array kept";
+    EXPECT_EQ(Text(zkc_Script_get_character_display_name, 5), Key("name_nerd"));
+    for (const char* name : {"get_background_display_name", "is_random_background_excluded",
+                             "are_all_valid_backgrounds_excluded", "background_get_random_unlocked", "draw_background"})
+        EXPECT_TRUE(static_cast<bool>(game.Call("variable_global_exists", {Value::String(name)}))) << name;
+    EXPECT_EQ(entitiestest::Text(game.Call("method_call", {game.Global("get_background_display_name"),
+                                                          game.Call("array_create", {Value(1.0), Value(-1.0)})})),
+              Key("random"));
 }
 
 TEST_F(HarnessProgressionCatalogues, TheGoldenGoosePostsAParticleEveryTenthOfASecondOfDrawing) {

@@ -66,13 +66,22 @@ TEST_F(HarnessProgressionDrawing, TiledRowsAndTheScoringGauge) {
     struct Case {
         double score, level;  // the gauge's level in units
         uint32_t fillAbove, gauge, bar0;
+        double epsilon = 0;  // the comparison epsilon a script set (0: the default)
+        uint32_t top = 0;    // the panel's top-left colour (0: not checked)
     } cases[] = {
         {25, 145, 0x9AB78E, 0xE3E3E3, 0xCBD2C8},
         {100, 190, 0xE3E3E3, 0x9AB78E, 0xB3C3AC},
         {199, 11.8, 0xE3E3E3, 0x9AB78E, 0xB3C3AC},
+        // "a whole hundred" is within the runtime's comparison epsilon
+        {100.3, 189.46, 0xE3E3E3, 0x9AB78E, 0xB3C3AC, 0.5, 0xE3E3E3},
+        {100.3, 189.46, 0xE3E3E3, 0x9AB78E, 0xB3C3AC, 0, 0x404040},
     };
+    const double epsilon = game.Call("math_get_epsilon").Real();
     for (const Case& c : cases) {
+        if (c.epsilon > 0) game.Call("math_set_epsilon", {Value(c.epsilon)});
         Paint(zkc_Script_scoringgauge_fx, 0, c.score);
+        game.Call("math_set_epsilon", {Value(epsilon)});
+        if (c.top) { EXPECT_EQ(Pixel(70, 10), c.top) << c.score << " " << c.epsilon; }
         EXPECT_EQ(zk::At(game.Member(row18, "bgColor"), 0).Real(), c.fillAbove) << c.score;
         EXPECT_EQ(zk::At(game.Member(row18, "barColor"), 0).Real(), c.bar0) << c.score;
         const int levelPx = static_cast<int>(std::round(c.level * 3));

@@ -187,6 +187,25 @@ TEST_F(HarnessProgressionRules, DatedUnlocksComeFirstAndRandomLockedItemsAfter) 
     EXPECT_EQ(Draws(zkc_Script_get_random_locked_character), std::set<double>{-1});
     Member("unlockedCharacters", (all.substr(0, all.rfind(',')) + "]").c_str());
     EXPECT_EQ(Draws(zkc_Script_get_random_locked_character), std::set<double>{42});
+    // The candidates end where the catalogue ends, however long a script
+    // made it (the characters less 43 and 44).
+    struct Shorter {
+        const char* catalogue;
+        double length;
+        CompiledScriptFunction pick;
+        const char* list;
+    } shorter[] = {
+        {"backgrounds", 6, zkc_Script_get_random_locked_background, "unlockedBackgrounds"},
+        {"characters", 8, zkc_Script_get_random_locked_character, "unlockedCharacters"},
+        {"vudirivud", 6, zkc_Script_get_random_locked_sawblade, "unlockedVudirivud"},
+    };
+    for (const Shorter& c : shorter) {
+        const Value whole = Keep(game, game.Global(c.catalogue));
+        game.SetGlobal(c.catalogue, game.Call("array_create", {Value(c.length)}));
+        Member(c.list, "[0,1,2,3,4]");
+        EXPECT_EQ(Draws(c.pick), std::set<double>{5}) << c.catalogue;
+        game.SetGlobal(c.catalogue, whole);
+    }
     // The date is read at each call: just before and just after midnight.
     Member("unlockedCharacters", "[0]");
     Date("2024-12-24T23:59:59");
