@@ -4,8 +4,7 @@
 
 namespace screens {
 
-// titleMusicManager.Update(): the menu music's position and beats. (The
-// manager's stand-in, until the music managers land, has no Update.)
+// titleMusicManager.Update(): the menu music's position and beats.
 void UpdateTitleMusic(zk::Call& fn);
 
 }  // namespace screens

@@ -120,7 +120,7 @@ void Stop(zk::Call& fn) {
 // display_set_gui_size(w, h);
 // mAspect = min(w, h) / max(w, h);
 // array_foreach(mVideos, function(v) {
-//     if (abs(v.aspect - mAspect) < abs(mClosestAspect - mAspect) - 0.00001) { mClosestAspect = v.aspect; mVideo = v; }
+//     if (abs(v.aspect - mAspect) < abs(mClosestAspect - mAspect)) { mClosestAspect = v.aspect; mVideo = v; }
 // });
 // video_open(is_tate_mode() ? mVideo.landscape[0] : mVideo.portrait[0]);
 ZK_METHOD(o_SplashVideo, Init) {

@@ -38,7 +38,6 @@ ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnExit)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(OnDraw)
-ZK_VARIABLE(OnStart)
 ZK_VARIABLE(Start)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(OnCollision)
@@ -72,7 +71,6 @@ ZK_FUNCTION(draw_set_halign)
 ZK_FUNCTION(draw_set_valign)
 ZK_FUNCTION(gpu_set_blendmode)
 ZK_FUNCTION(game_end)
-ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(instance_create);
 ZK_DECLARE_SCRIPT(camera_flash);
 ZK_DECLARE_SCRIPT(make_hitbox);
@@ -93,14 +91,14 @@ ZK_DECLARE_SCRIPT(ObjectPool);
 ZK_DECLARE_SCRIPT(FXManager);
 ZK_DECLARE_SCRIPT(TransitOutState);
 ZK_DECLARE_SCRIPT(MenuState);
+ZK_DECLARE_METHOD(TitleState, OnStart);
 
 using zk::Value;
 
 namespace screens {
 
 void UpdateTitleMusic(zk::Call& fn) {
-    const Value music = zk::global[var::titleMusicManager];
-    if (fn.call(fun::variable_struct_exists, music, ZK_STR("Update"))) fn.callOn(music, var::Update);
+    fn.callOn(zk::global[var::titleMusicManager], var::Update);
 }
 
 }  // namespace screens
@@ -243,7 +241,7 @@ ZK_METHOD(TitleState, OnUpdate) {
         if (fn.self[var::mIntroElapsed].Get() > kStartGateSeconds) {
             Post(fn, GameEvent::TRANSITION_STARTED);
             fn.callOn(Manager(), var::PushState,
-                      zk::New(fn, zkc_Script_TransitOutState_code, fn.self[var::OnStart].Get()));
+                      zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_TitleState_OnStart)));
         } else {
             fn.self[var::mIntroElapsed] = kStartGateSeconds;
         }
@@ -324,8 +322,7 @@ ZK_CONSTRUCTOR(TitleState) {
                                                {var::OnUpdate, zkc_Method_TitleState_OnUpdate},
                                                {var::OnEvent, zkc_Method_TitleState_OnEvent},
                                                {var::OnDraw, zkc_Method_TitleState_OnDraw},
-                                               {var::OnExit, zkc_Method_TitleState_OnExit},
-                                               {var::OnStart, zkc_Method_TitleState_OnStart}});
+                                               {var::OnExit, zkc_Method_TitleState_OnExit}});
     fn.self[var::mFXManager] = zk::New(fn, zkc_Script_FXManager_code);
     fn.self[var::mSawPool] = noone;
     fn.self[var::mElapsed] = 0.0;

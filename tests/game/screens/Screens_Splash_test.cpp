@@ -2,6 +2,7 @@
 // splash video, the arcade logo, the fade over the title, the title's rain,
 // reveal and start gate, and the wipe to the menu; a returning player's
 // skips; a video that never starts.
+#include "Code/Code_MainArith.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "screens/Screens_SplashVideo.h"
@@ -30,7 +31,8 @@ TEST(ScreensSplashVideo, TheNearestAspectWinsAndTiesKeepTheEarlierEntry) {
                                            {0.45, 5},
                                            {0.75, 2},
                                            {0.6818, 1},
-                                           {0.59, 3}}) {
+                                           {0.59, 3},
+                                           {0.74, 2}}) {
         EXPECT_EQ(screens::NearestAspect(clips, row.aspect), row.entry) << row.aspect;
     }
     // Two entries as near as each other (within the margin): the earlier.
@@ -38,6 +40,14 @@ TEST(ScreensSplashVideo, TheNearestAspectWinsAndTiesKeepTheEarlierEntry) {
     EXPECT_EQ(screens::NearestAspect({0.5, 0.7}, 0.600004), 0);
     EXPECT_EQ(screens::NearestAspect({0.5, 0.7}, 0.60002), 1);
     EXPECT_EQ(screens::NearestAspect({}, 0.6), -1);
+    // The margin is the script comparison's epsilon: after math_set_epsilon(0.1)
+    // 0.75 is not nearer 0.74 than 3 / 4.3 by enough, so the first entry stays.
+    const double saved = g_MathEpsilon;
+    g_MathEpsilon = 0.1;
+    EXPECT_EQ(screens::NearestAspect(clips, 0.74), 0);
+    EXPECT_EQ(screens::NearestAspect({0.5, 0.7}, 0.64), 0);
+    EXPECT_EQ(screens::NearestAspect({0.5, 0.7}, 0.66), 1);
+    g_MathEpsilon = saved;
 }
 
 std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString->m_text : "?"; }
@@ -126,6 +136,8 @@ TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
     road.Press(32);
     EXPECT_EQ(road.Stack(), "TitleState,TransitOutState");
     EXPECT_NE(road.game.Log().find(" event 28 "), std::string::npos);
+    const Value callback = road.game.Member(road.Top(), "mTransitCallback");
+    EXPECT_TRUE(road.game.Call("method_get_self", {callback}) == title) << "the wipe's callback is bound to the title";
     road.game.Frames(10);
     const GameHarness::Frame wipe = road.game.Capture();
     ASSERT_GT(wipe.width, 0);
