@@ -45,7 +45,6 @@ namespace {
 void Reveal(const zk::Value& preview, bool playable) { zk::On(preview)[var::mHideBg] = zk::Value::Bool(!playable); }
 
 const custom::SelectPage kBackgrounds{
-    .screen = "BackgroundSelectState",
     .list = var::mBackgroundSelectArray,
     .index = var::mBackgroundSelectIndex,
     .preview = var::mBackgroundDisplay,
@@ -96,6 +95,7 @@ const custom::SelectPage kBackgrounds{
     .confirmFrom = 75,
     .confirmTo = 65,
     .toggleSaves = false,
+    .entryChecksUnlock = true,
     .followsBeats = true,
 };
 }  // namespace

@@ -45,7 +45,6 @@ namespace {
 void Reveal(const zk::Value& preview, bool playable) { zk::On(preview)[var::mColor] = playable ? c_white : c_black; }
 
 const custom::SelectPage kCharacters{
-    .screen = "CharacterSelectState",
     .list = var::mCharSelectArray,
     .index = var::mCharSelectIndex,
     .preview = var::mCharDisplay,
@@ -98,6 +97,8 @@ const custom::SelectPage kCharacters{
     .confirmTo = 60,
     // Ticking the checkbox saves on leaving even with a locked character shown.
     .toggleSaves = true,
+    // On entry the checkbox shows for a locked character too (until the first step).
+    .entryChecksUnlock = false,
     .followsBeats = false,
 };
 }  // namespace

@@ -205,8 +205,9 @@ void GachaStep(zk::Call& fn, void (*prize)(zk::Call&), double revealScale) {
         fn.call(zkc_Script_camera_flash, 1.0, 0.5, kLightGrey);
         fn.callOn(fn.self[var::mPages].Get(), var::NextPage, 1.0);
         fn.callOn(Manager(), var::PopState);
-        return;  // one leave per step: the rest of the step is the next screen's
     }
+    // The step ends as every step does, the leaving one too: the hub's
+    // buttons see a tap that closed the screen on one of them.
     if (fn.self[var::mState].Get() == kSqueezePhase) {
         fn.self[var::mDootElapsed] += dt;
         if (fn.self[var::mDootElapsed].Get() >= fn.self[var::mDootInterval].Get()) {

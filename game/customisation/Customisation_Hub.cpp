@@ -23,7 +23,6 @@ ZK_VARIABLE(sawbladeIndex)
 ZK_VARIABLE(gameBackgroundIndex)
 ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(dt2)
-ZK_VARIABLE(mName)
 ZK_VARIABLE(mMenuVaraduv)
 ZK_VARIABLE(mLeftButton)
 ZK_VARIABLE(mRightButton)
@@ -550,7 +549,6 @@ ZK_CONSTRUCTOR(CharactersState) {
                                                {var::OnDraw, zkc_Method_CharactersState_OnDraw},
                                                {var::OnResize, zkc_Method_CharactersState_OnResize}});
     fn.line(2);
-    fn.self[var::mName] = ZK_STR("CharactersState");
     fn.self[var::mMenuVaraduv] = fn.arg(4);
     fn.self[var::mLeftButton] = fn.arg(0);
     fn.self[var::mRightButton] = fn.arg(1);

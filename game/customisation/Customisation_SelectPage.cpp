@@ -16,7 +16,6 @@
 ZK_VARIABLE(characterTimeStamp)
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(titleMusicManager)
-ZK_VARIABLE(mName)
 ZK_VARIABLE(mLeftButton)
 ZK_VARIABLE(mRightButton)
 ZK_VARIABLE(mJumpButton)
@@ -108,11 +107,11 @@ void Tween(zk::Call& fn, const zk::Code& ease, const char* member, const Value& 
     fn.call(zkc_Script_DoTween, fn.self.AsValue(), zk::FunctionRef(ease), 0.0, kSlide, Value::String(member),
             from, to, done);
 }
-void CheckboxVisibility(zk::Call& fn, const SelectPage& page) {
+void CheckboxVisibility(zk::Call& fn, const SelectPage& page, bool checkUnlock = true) {
     const Value box = fn.self[var::mRandomChkBox];
     bool shown = !IsLast(fn, page);
     if (shown)
-        shown = fn.call(page.isUnlocked, Entry(fn, page, fn.self[page.index])) &&
+        shown = (!checkUnlock || fn.call(page.isUnlocked, Entry(fn, page, fn.self[page.index]))) &&
                 fn.call(fun::array_length, zk::On(Save())[page.unlocked].Get()) > 1.0;
     zk::On(box)[var::visible] = Value::Bool(shown);
 }
@@ -276,7 +275,7 @@ void SelectOnEnter(zk::Call& fn, const SelectPage& page) {
     zk::On(check)[var::offset] = widgets::Array(
         {kCheckboxInset, (fn.call(zkc_Script_get_offset_y) + kCheckboxInset) * fn.self[var::mAnimProgress].Get()});
     fn.callOn(check, var::SetSelected, Value::Bool(!Excluded(fn, page)));
-    CheckboxVisibility(fn, page);
+    CheckboxVisibility(fn, page, page.entryChecksUnlock);
     fn.callOn(check, var::Update);
     zk::On(check)[var::OnSelect] = fn.method(page.toggleRandom);
 }
@@ -520,7 +519,6 @@ void SelectConstruct(zk::Call& fn, const SelectPage& page) {
                     {var::OnDraw, page.onDraw},
                     {var::OnResize, page.onResize}});
     fn.line(2);
-    fn.self[var::mName] = Value::String(page.screen);
     fn.self[page.list] = zk::NewArray();
     fn.self[page.index] = 0.0;
     fn.self[var::mLeftButton] = fn.arg(0);

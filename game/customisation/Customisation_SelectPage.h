@@ -10,11 +10,10 @@
 namespace custom {
 
 struct SelectPage {
-    // The screen's name, and its members: the entry list and the shown
-    // entry's place in it, the hub's preview and name (taken from the hub),
-    // their y offsets now and on entry (the first two also as text, for their
-    // tweens), the position counter and whether the choice was confirmed.
-    const char* screen;
+    // The screen's members: the entry list and the shown entry's place in
+    // it, the hub's preview and name (taken from the hub), their y offsets
+    // now and on entry (the first two also as text, for their tweens), the
+    // position counter and whether the choice was confirmed.
     const zk::VariableName &list, &index, &preview, &name;
     const zk::VariableName &previewY, &nameY, &initialPreviewY, &initialNameY;
     const char *previewYText, *nameYText;
@@ -53,6 +52,10 @@ struct SelectPage {
     // Whether the checkbox's action alone makes leaving save (otherwise a
     // playable entry shown does).
     bool toggleSaves;
+    // Whether the checkbox shown on entry also asks that the entry be
+    // unlocked, as every step does (otherwise only that it is not the
+    // random entry and that more than one entry is unlocked).
+    bool entryChecksUnlock;
     // Whether the screen keeps the menu music's beats coming while on top
     // (the background preview bounces on them).
     bool followsBeats;

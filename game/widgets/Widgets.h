@@ -81,6 +81,9 @@ zk::Value PointerInView(zk::Call& fn, int32_t axis);
 // the pointer on `sprite` drawn at (x, y) with horizontal scale `xscale` (1,
 // or -1 mirrored about its origin), give or take a few view pixels.
 bool ClickedOn(zk::Call& fn, const zk::Value& sprite, double x, double y, double xscale);
+// Whether a page turner is updating a page not on show (whose lists then
+// take no pointer).
+bool OnHiddenPage();
 // In a desktop window, a click on a page arrow of the page turner's current
 // page (a page-arrow image; the mirrored one points left) presses the way it
 // points, for the screen to turn the page as on the key.

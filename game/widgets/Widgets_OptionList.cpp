@@ -179,7 +179,9 @@ void DrawLabel(zk::Call& fn, const Placement& p, const zk::Value& text, const zk
 // it last looked: a list updated for the first time, or again after a step
 // without its update (its screen was covered or closed), takes the pointer
 // where it is as seen, so that only a move since highlights an entry, and
-// takes no click in that step (the click that closed the screen above).
+// takes no click in that step (the click that closed the screen above). A
+// list on a page turner's hidden page leaves the pointer alone, as if not
+// updated: the pages share one place and only the page on show is drawn.
 
 bool IsMeter(zk::Call& fn, const zk::Value& option) {
     const zk::Value meters = fn.self[var::_meterOptions];
@@ -303,7 +305,7 @@ ZK_METHOD(SelectableOptionsContainer, Update) {
     const zk::Value n = fn.call(fun::ds_list_size, list);
     for (zk::Value i = 0; i < n; ++i) fn.callOn(ListAt(fn, list, i), var::Update, a);
     for (zk::Value i = 0; i < n; ++i) fn.callOn(ListAt(fn, list, i), var::PostUpdate, a);
-    if (framework::TargetDesktopSetting()) Point(fn);
+    if (framework::TargetDesktopSetting() && !widgets::OnHiddenPage()) Point(fn);
     // The highlighted meter follows "right" minus "left", one range a second
     // of the unpaused clock, clamped on every step it is highlighted.
     const zk::Value meters = fn.self[var::_meterOptions];

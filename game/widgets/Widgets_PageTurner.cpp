@@ -1,7 +1,8 @@
 // `UIPageTurner`: a screen's pages (containers placed without a parent), one
-// shown at a time; every page runs every step, the current one is drawn, and
-// turns wrap to the far end. In a desktop window a click on the current
-// page's arrow presses the way it points (for the screens that call for it).
+// shown at a time; every page runs every step, the current one is drawn
+// (and alone takes a desktop window's pointer), and turns wrap to the far
+// end. In a desktop window a click on the current page's arrow presses the
+// way it points (for the screens that call for it).
 #include "content/Game_Assets.h"
 #include "widgets/Widgets.h"
 
@@ -71,12 +72,25 @@ ZK_METHOD(UIPageTurner, NextPage) {
     fn.callValue(fn.self[var::OnPageTurn], fn.arg(0));
 }
 
-// Every page, current or not: OnPageUpdate(page), then page.Update().
+namespace {
+// While a page not on show is updated: its lists leave the pointer alone.
+int32_t s_hiddenPageDepth = 0;
+struct HiddenPage {
+    explicit HiddenPage(bool hidden) : hidden(hidden) { s_hiddenPageDepth += hidden ? 1 : 0; }
+    ~HiddenPage() { s_hiddenPageDepth -= hidden ? 1 : 0; }
+    bool hidden;
+};
+}  // namespace
+
+// Every page, current or not: OnPageUpdate(page), then page.Update(). The
+// pages share one place, so only the one on show (the one drawn) takes the
+// pointer of a desktop window.
 ZK_METHOD(UIPageTurner, Update) {
     const zk::Value n = fn.call(fun::ds_list_size, fn.self[var::mPages]);
     for (zk::Value i = 0; i < n; ++i) {
         const zk::Value page = PageAt(fn, i);
         fn.callValue(fn.self[var::OnPageUpdate], page);
+        const HiddenPage scope(i != fn.self[var::mPageIndex].Get());
         fn.callOn(page, var::Update);
     }
 }
@@ -107,6 +121,8 @@ ZK_CONSTRUCTOR(UIPageTurner) {
 }
 
 namespace widgets {
+
+bool OnHiddenPage() { return s_hiddenPageDepth > 0; }
 
 // The current page's elements in their places of this step (the screen
 // calls this after the page turner's Update).

@@ -3,7 +3,10 @@
 // and out-of-order look, a new player's gachapon unlock spending 10 tickets
 // into "save.dat", the selection screens' lists, counters, checkbox and
 // saves, the background preview's placement and beat bounce, one leave per
-// step, and lists, maps and surfaces flat over many visits.
+// step, desktop clicks taken only on the page on show, the tap closing an
+// unlock screen on a hub button, and lists, maps and surfaces flat over
+// many visits.
+#include "IO/IO_Touch.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
@@ -25,6 +28,8 @@ ZK_VARIABLE(evt)
 ZK_VARIABLE(parameters)
 ZK_VARIABLE(beat)
 ZK_VARIABLE(Update)
+ZK_VARIABLE(GetMinPt)
+ZK_VARIABLE(GetMaxPt)
 ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(get_offset_y);
 ZK_DECLARE_SCRIPT(get_text);
@@ -42,6 +47,12 @@ ZK_SCRIPT(test_custom_counter) {
 // test_custom_beat(target, beat): a beat of the menu music handed to the target.
 ZK_SCRIPT(test_custom_beat) {
     fn.callOn(fn.arg(0), var::OnEvent, zk::Struct{{var::evt, 54.0}, {var::parameters, zk::Struct{{var::beat, fn.arg(1)}}}});
+}
+
+// test_custom_button_middle(button, axis): the middle of the button's touch box.
+ZK_SCRIPT(test_custom_button_middle) {
+    const int32_t axis = fn.arg(1).Int();
+    fn.ret((zk::At(fn.callOn(fn.arg(0), var::GetMinPt), axis) + zk::At(fn.callOn(fn.arg(0), var::GetMaxPt), axis)) / 2.0);
 }
 
 namespace {
@@ -71,6 +82,7 @@ Value RunScript(CompiledScriptFunction script, std::initializer_list<Value> args
 }
 
 constexpr double vk_space = 32, vk_backspace = 8, vk_tab = 9, vk_left = 37, vk_right = 39, vk_down = 40;
+constexpr double kWindowScale = 3;  // window pixels per view unit
 
 std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString->m_text : "?"; }
 
@@ -80,9 +92,13 @@ struct Hub {
     explicit Hub(bool desktop = false)
         : game(desktop ? GameHarness({{"ZENTRIK_START_STATE", "MenuState"},
                                       {"ZENTRIK_SAVE_DIR", dir.c_str()},
+                                      {"ZENTRIK_BUS_LOG", "1"},
                                       {"ZENTRIK_TARGET", "desktop"}},
                                      "-noaudio")
-                       : GameHarness({{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", dir.c_str()}}, "-noaudio")) {}
+                       : GameHarness({{"ZENTRIK_START_STATE", "MenuState"},
+                                      {"ZENTRIK_SAVE_DIR", dir.c_str()},
+                                      {"ZENTRIK_BUS_LOG", "1"}},
+                                     "-noaudio")) {}
 
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
     int32_t Depth() { return game.Call("ds_list_size", {States()}).Int(); }
@@ -146,6 +162,25 @@ struct Hub {
     double Count(const char* what) {
         const Value census = game.Call("debug_event", {Value::String("ResourceCounts"), Value::Bool(true)});
         return game.Member(census, what).Real();
+    }
+    // A touch (a click in a desktop window) at (x, y) in view units, held
+    // for `held` steps, then lifted.
+    void Touch(double x, double y, int32_t held = 1) {
+        Touch_Began(1, x * kWindowScale, y * kWindowScale, 1);
+        for (int32_t i = 0; i < held; ++i) {
+            Touch_Poll();
+            game.Frames(1);
+        }
+        Touch_Ended(1);
+        Touch_Poll();
+        game.Frames(1);
+    }
+    // How many bus events `event` the log holds from `from` on.
+    int32_t Posted(int32_t event, size_t from) {
+        const std::string log = game.Log().substr(from), mark = " event " + std::to_string(event) + " ";
+        int32_t n = 0;
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++n;
+        return n;
     }
     // Presses "select" until the stack reads so, a few frames apart.
     bool PressUntil(const std::string& stack, int32_t limit = 30) {
@@ -290,6 +325,44 @@ TEST(HarnessCustomisationHub, TenTicketsUnlockACharacterAndLandOnItsSelectionPag
     EXPECT_EQ(h.Numbers(h.Get("unlockedVudirivud")).size(), 2u) << "one saw blade bought";
 }
 
+// A tap that closes an unlock screen (the character's, the background's)
+// on the hub's jump button presses the button in that step: its pressed
+// look and the touched event.
+TEST(HarnessCustomisationHub, TheTapClosingAnUnlockScreenPressesTheHubButtonUnderIt) {
+    Hub h;
+    ASSERT_TRUE(h.game.Started()) << h.game.Error();
+    h.OpenHub();
+    h.Set("tickets", Value(1e5));
+    struct Row {
+        int32_t page;
+        const char* stack;
+    };
+    for (const Row& row : {Row{0, "MenuState,CharactersState,CharacterUnlockState"},
+                           Row{4, "MenuState,CharactersState,BackgroundUnlockState"}}) {
+        h.TurnTo(row.page);
+        h.Press({vk_space});
+        ASSERT_EQ(h.Stack(), row.stack);
+        const Value screen = h.Top();
+        for (int32_t i = 0; i < 400 && h.game.Member(screen, "mState").Real() != 3; ++i) h.game.Frames(1);
+        h.Press({vk_space});
+        for (int32_t i = 0; i < 100 && h.game.Member(screen, "mState").Real() != 5; ++i) h.game.Frames(1);
+        ASSERT_EQ(h.game.Member(screen, "mState").Real(), 5) << row.stack;
+        const Value jump = h.game.Member(h.State(1), "mJumpButton");
+        const double x = RunScript(zkc_Script_test_custom_button_middle, {jump, Value(0.0)}).Real();
+        const double y = RunScript(zkc_Script_test_custom_button_middle, {jump, Value(1.0)}).Real();
+        const size_t from = h.game.Log().size();
+        Touch_Began(1, x * kWindowScale, y * kWindowScale, 1);
+        Touch_Poll();
+        h.game.Frames(1);
+        EXPECT_EQ(h.Stack(), "MenuState,CharactersState") << row.stack;
+        EXPECT_EQ(h.game.Member(jump, "state").Real(), 1) << row.stack;
+        EXPECT_EQ(h.Posted(51, from), 1) << row.stack;
+        Touch_Ended(1);
+        Touch_Poll();
+        h.game.Frames(2);
+    }
+}
+
 // With a save meeting the barrage mode's rule only, "start_game" shows the
 // barrage announcement with the phantom description's text; "select" saves
 // the barrage bit beside the others and ends, through the wipe, on the mode
@@ -371,6 +444,21 @@ TEST(HarnessCustomisationHub, SelectionListsCountersCheckboxAndSaves) {
     const std::string saved = h.SavedFile();
     EXPECT_NE(saved.find("\"characterIndex\":-1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"tickets\":4"), std::string::npos) << saved;
+
+    // Opened on a locked character: the checkbox shows as the screen comes
+    // in (unlocked characters besides the first) and hides at its first step.
+    h.Set("characterIndex", Value(2.0));
+    h.game.Call("keyboard_key_press", {Value(vk_space)});
+    h.game.Frames(1);
+    h.game.Call("keyboard_key_release", {Value(vk_space)});
+    ASSERT_EQ(h.Stack(), "MenuState,CharactersState,CharacterSelectState");
+    const Value box = h.game.Member(h.Top(), "mRandomChkBox");
+    EXPECT_TRUE(static_cast<bool>(h.game.Member(box, "visible"))) << "on entry";
+    h.game.Frames(1);
+    EXPECT_FALSE(static_cast<bool>(h.game.Member(box, "visible"))) << "after the first step";
+    // The hub and the screen keep the base's empty name.
+    EXPECT_EQ(Text(h.game.Member(h.State(1), "mName")), "");
+    EXPECT_EQ(Text(h.game.Member(h.Top(), "mName")), "");
 }
 
 // On a desktop build: the pages anchored by the window's shape after a
@@ -415,6 +503,36 @@ TEST(HarnessCustomisationHub, DesktopLayoutAndTheExclusionSavedWithRandom) {
     EXPECT_GT(h.Get("characterTimeStamp").Real(), before);
 }
 
+// In a desktop window the seven pages run every step in one place, but a
+// click takes only an option row of the page on show: on the character
+// unlock page where the return page's option lies under the machine, and on
+// the character selection page where the background page's change button
+// lies, it opens nothing; on the return page its option takes it.
+TEST(HarnessCustomisationHub, DesktopClicksReachOnlyTheRowsOfThePageOnShow) {
+    Hub h(true);
+    ASSERT_TRUE(h.game.Started()) << h.game.Error();
+    h.OpenHub();
+    struct Row {
+        int32_t onShow;
+        const char* aimedAt;  // the hub's page whose change button is aimed at, or the return page
+        const char* stack;
+    };
+    const Row rows[] = {{0, nullptr, "MenuState,CharactersState"},
+                        {1, "mBackgroundSelectPage", "MenuState,CharactersState"},
+                        {6, nullptr, "MenuState"}};
+    for (const Row& row : rows) {
+        h.TurnTo(row.onShow);
+        h.game.Frames(2);
+        const Value list = row.aimedAt ? h.game.Member(h.game.Member(h.State(1), row.aimedAt), "mChangeButton")
+                                       : h.HubPage(6);
+        const double x = h.game.Member(list, "x").Real() + h.game.Member(list, "width").Real() / 2;
+        const double y = h.game.Member(h.Element(list, 0), "y").Real();
+        h.Touch(x, y);
+        h.game.Frames(2);
+        ASSERT_EQ(h.Stack(), row.stack) << row.onShow;
+    }
+}
+
 // The background page's preview: its panel placed from the display's
 // anchor and scale, and the beat bounce; the background list and counters.
 TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
@@ -457,6 +575,7 @@ TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
     ASSERT_EQ(list.size(), 23u);
     EXPECT_EQ(std::vector<double>(list.begin(), list.begin() + 4), (std::vector<double>{0, 5, 1, 2}));
     EXPECT_EQ(h.game.Member(screen, "mBackgroundSelectIndex").Real(), 22) << "random opens on the last entry";
+    EXPECT_EQ(Text(h.game.Member(screen, "mName")), "") << "the base's empty name";
     EXPECT_EQ(Text(RunScript(zkc_Script_test_custom_counter, {screen, Value(22.0)})), "0/22");
     EXPECT_EQ(Text(RunScript(zkc_Script_test_custom_counter, {screen, Value(21.0)})), "22/22");
     // The screen keeps the menu music's beats coming (the preview bounces on them).
