@@ -87,15 +87,13 @@ Value ParseRecord(zk::Call& fn, const Value& text) {
     }
     return record;
 }
-// A slot's name; undefined when the element names none.
-Value SlotName(zk::Call& fn, const Value& slot) {
+// A slot's name; undefined when the element names none. The fetch answer
+// lists objects; the conflict answer lists each saved game as its JSON text.
+Value SlotName(zk::Call& fn, const Value& element) {
+    const Value slot = KindOf(element) == KIND_STRING ? Parse(fn, element) : element;
     if (!fn.call(fun::is_struct, slot) || !fn.call(fun::variable_struct_exists, slot, ZK_STR("name")))
         return Value::Undefined();
     return fn.call(fun::variable_struct_get, slot, ZK_STR("name"));
-}
-// A copy that shares nothing with the record.
-Value DeepCopy(zk::Call& fn, const Value& record) {
-    return fn.call(fun::json_parse, fn.call(fun::json_stringify, record));
 }
 void ClearPass(zk::Call& fn) {
     fn.self[var::mNumConflictSlotLoaded] = 0.0;
@@ -193,13 +191,13 @@ void OnData(zk::Call& fn, const Value& map) {
     }
 }
 
+// A failed delete or save after a pass is only logged: the merged copy has
+// been handed over already, and the next save writes it.
 void OnDelete(zk::Call& fn, const Value& map) {
     if (!fn.self[var::mMergedToWrite].Get()) return;
+    fn.self[var::mMergedToWrite] = Value::Bool(false);
     ClearPass(fn);
-    if (!Find(fn, map, "success")) {
-        fn.self[var::mMergedToWrite] = Value::Bool(false);
-        return PostError(fn, "Cloud save: the old saved versions could not be removed; the merged copy is written at the next save.");
-    }
+    if (!Find(fn, map, "success")) return Log(fn, ">>>GameCenter_SavedGames_Delete: failed");
     Log(fn, ">>>Deleted conflicted slots.");
     Log(fn, ">>>Saving new data");
     const Value text = fn.call(fun::json_stringify, fn.self[var::mCloudData].Get());
@@ -208,15 +206,12 @@ void OnDelete(zk::Call& fn, const Value& map) {
 }
 
 void OnSave(zk::Call& fn, const Value& map) {
-    const bool merged = static_cast<bool>(fn.self[var::mMergedToWrite].Get());
-    fn.self[var::mMergedToWrite] = Value::Bool(false);
     if (Find(fn, map, "success")) {
         Log(fn, ">>>GameCenter_SavedGames_Save: success");
         if (fn.self[var::mDataLoadedStatus].Get() == 0.0) fn.call(fun::GameCenter_SavedGames_Fetch);
         return;
     }
     Log(fn, ">>>GameCenter_SavedGames_Save: failed");
-    if (merged) PostError(fn, "Cloud save: the merged copy could not be saved; it is written at the next save.");
 }
 
 void OnResolve(zk::Call& fn, const Value& map) {
@@ -233,7 +228,7 @@ ZK_METHOD(IOSCloudSave, FetchSaveData) { fn.call(fun::GameCenter_SavedGames_Fetc
 // SaveGame = function(record) {
 //     if (mDataLoadedStatus == 0) return;
 //     if (is_struct(mCloudData)) { if (should_overwritten_savedata(record, mCloudData)) overwrite_savedata(record, mCloudData); }
-//     else mCloudData = (a copy of record);
+//     else mCloudData = record;
 //     GameCenter_SavedGames_Save("savegame", json_stringify(mCloudData));
 // };
 ZK_METHOD(IOSCloudSave, SaveGame) {
@@ -244,7 +239,9 @@ ZK_METHOD(IOSCloudSave, SaveGame) {
         if (fn.call(zkc_Script_should_overwritten_savedata, record, cloud))
             fn.call(zkc_Script_overwrite_savedata, record, cloud);
     } else {
-        fn.self[var::mCloudData] = DeepCopy(fn, record);
+        // The record itself: later saves merge it into itself, which changes
+        // nothing (the merge reads a copy of its source), and write it whole.
+        fn.self[var::mCloudData] = record;
     }
     fn.call(fun::GameCenter_SavedGames_Save, ZK_STR("savegame"), fn.call(fun::json_stringify, fn.self[var::mCloudData].Get()));
 }

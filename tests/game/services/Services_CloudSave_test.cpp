@@ -29,6 +29,11 @@ struct HarnessServicesCloud : HarnessServices {
     }
     double Status() { return game.Member(cloud, "mDataLoadedStatus").Real(); }
     std::string Copy(const char* member) { return Json(game, game.Member(cloud, "mCloudData"), member); }
+    // A member of the record in the stored saved game "savegame".
+    std::string Stored(const char* member) {
+        const Value store = game.Call("json_parse", {S(dir.Read(GameCenter_SavedGameFile("savegame")).c_str())});
+        return Json(game, game.Call("json_parse", {game.Member(store, "data")}), member);
+    }
     // The messages of the bus since the last clear, as "85 88 ".
     std::string Ids(std::initializer_list<int32_t> of = {85, 87, 88}) {
         game.Frames(1);
@@ -50,48 +55,62 @@ struct HarnessServicesCloud : HarnessServices {
 };
 
 constexpr const char* kThreeSlots = R"([{"name":"savegame"},{"name":"savegame"},{"name":"other"},{"name":"savegame"}])";
+// The conflict answer as the platform layer sends it: each saved game as its
+// JSON text.
+constexpr const char* kThreeSlotTexts =
+    R"(["{\"name\":\"savegame\",\"deviceName\":\"a\",\"modificationDate\":1}",)"
+    R"("{\"name\":\"savegame\",\"deviceName\":\"b\",\"modificationDate\":2}",)"
+    R"("{\"name\":\"other\",\"deviceName\":\"a\",\"modificationDate\":3}",)"
+    R"("{\"name\":\"savegame\",\"deviceName\":\"c\",\"modificationDate\":4}"])";
 
 TEST_F(HarnessServicesCloud, AConflictPassMergesEveryVersionHandsTheCopyOverThenReplacesTheVersions) {
     SignIn();
-    Messages().clear();
-    Answer({{"type", S("GameCenter_SavedGames_Fetch")}, {"success", Value(1.0)}, {"slots", S(kThreeSlots)}});
-    Answer({{"type", S("GameCenter_SavedGames_HasConflict")}, {"success", Value(1.0)}, {"slots", S(kThreeSlots)}});
-    EXPECT_NE(Log().find("Conflicts: 3"), std::string::npos);  // the other slot is no version
-    Data(R"({"version":4,"tickets":5,"unlockedCharacters":[0,1]})");
-    Data(R"({"version":4,"unlockedCharacters":[0,2],"highscore":30})");
-    EXPECT_EQ(Ids(), "");
-    EXPECT_EQ(Status(), 0);
-    EXPECT_EQ(game.Member(cloud, "mConflictSlotIndex").Real(), 1);
-    EXPECT_EQ(Log().find(">>>Deleted conflicted slots."), std::string::npos);
-    Data(R"({"version":1,"totalSaws":500,"unlockedModes":3})");  // an old version, brought up to date
-    for (const char* line : {">>>Grab first conflicted save", ">>>>1/3", ">>>>2/3", ">>>>3/3"})
-        EXPECT_NE(Log().find(line), std::string::npos) << line;
-    // Handed over before anything is deleted.
-    EXPECT_EQ(Ids(), "85 ");
-    EXPECT_EQ(Status(), 1);
-    EXPECT_EQ(Copy("unlockedCharacters"), "[0,1,2]");
-    EXPECT_EQ(Copy("highscore") + " " + Copy("totalSaws") + " " + Copy("unlockedModes") + " " + Copy("version"), "30 500 3 4");
-    EXPECT_EQ(Log().find(">>>Deleted conflicted slots."), std::string::npos);
+    for (const char* conflict : {kThreeSlots, kThreeSlotTexts}) {
+        cloud = Keep(game, New(zkc_Script_IOSCloudSave_code));
+        std::filesystem::remove(dir.File(GameCenter_SavedGameFile("savegame")));
+        const size_t from = Log().size();
+        auto Logged = [&] { return Log().substr(from); };
+        Messages().clear();
+        Answer({{"type", S("GameCenter_SavedGames_Fetch")}, {"success", Value(1.0)}, {"slots", S(kThreeSlots)}});
+        Answer({{"type", S("GameCenter_SavedGames_HasConflict")}, {"slots", S(conflict)}});
+        EXPECT_NE(Logged().find("Conflicts: 3"), std::string::npos) << conflict;  // the other slot is no version
+        Data(R"({"version":4,"tickets":5,"unlockedCharacters":[0,1]})");
+        Data(R"({"version":4,"unlockedCharacters":[0,2],"highscore":30})");
+        EXPECT_EQ(Ids(), "");
+        EXPECT_EQ(Status(), 0);
+        EXPECT_EQ(game.Member(cloud, "mConflictSlotIndex").Real(), 1);
+        EXPECT_EQ(Logged().find(">>>Deleted conflicted slots."), std::string::npos);
+        Data(R"({"version":1,"totalSaws":500,"unlockedModes":3})");  // an old version, brought up to date
+        for (const char* line : {">>>Grab first conflicted save", ">>>>1/3", ">>>>2/3", ">>>>3/3"})
+            EXPECT_NE(Logged().find(line), std::string::npos) << line;
+        // Handed over before anything is deleted.
+        EXPECT_EQ(Ids(), "85 ");
+        EXPECT_EQ(Status(), 1);
+        EXPECT_EQ(Copy("unlockedCharacters"), "[0,1,2]");
+        EXPECT_EQ(Copy("highscore") + " " + Copy("totalSaws") + " " + Copy("unlockedModes") + " " + Copy("version"), "30 500 3 4");
+        EXPECT_EQ(Logged().find(">>>Deleted conflicted slots."), std::string::npos);
 
-    // The versions deleted, the merged copy saved (the store is the local service's).
-    Answer({{"type", S("GameCenter_SavedGames_Delete")}, {"success", Value(1.0)}});
-    EXPECT_NE(Log().find(">>>Saving new data"), std::string::npos);
-    EXPECT_EQ(game.Call("array_length", {game.Member(cloud, "mConflictSlots")}).Real(), 0);
-    game.Frames(2);
-    const std::string stored = dir.Read(GameCenter_SavedGameFile("savegame"));
-    EXPECT_NE(stored.find("highscore"), std::string::npos) << stored;
-    Messages().clear();
-    Answer({{"type", S("GameCenter_SavedGames_Save")}, {"success", Value(1.0)}});
-    EXPECT_EQ(Ids(), "");
+        // The versions deleted, the merged copy saved (the store is the local service's).
+        Answer({{"type", S("GameCenter_SavedGames_Delete")}, {"success", Value(1.0)}});
+        EXPECT_NE(Logged().find(">>>Saving new data"), std::string::npos);
+        EXPECT_EQ(game.Call("array_length", {game.Member(cloud, "mConflictSlots")}).Real(), 0);
+        game.Frames(2);
+        const std::string stored = dir.Read(GameCenter_SavedGameFile("savegame"));
+        EXPECT_NE(stored.find("highscore"), std::string::npos) << stored;
+        Messages().clear();
+        Answer({{"type", S("GameCenter_SavedGames_Save")}, {"success", Value(1.0)}});
+        EXPECT_EQ(Ids(), "");
+    }
 }
 
-TEST_F(HarnessServicesCloud, AFailedDeleteOrSaveIsToldAndTheMergedCopyWaitsForTheNextSave) {
+// A failed cloud write is logged and nothing more: the copy was handed over.
+TEST_F(HarnessServicesCloud, AFailedDeleteOrSaveIsOnlyLoggedAndTheMergedCopyWaitsForTheNextSave) {
     SignIn();
     struct Case {
         const char* failing;
-        const char* told;
-    } cases[] = {{"GameCenter_SavedGames_Delete", "could not be removed"},
-                 {"GameCenter_SavedGames_Save", "could not be saved"}};
+        const char* logged;
+    } cases[] = {{"GameCenter_SavedGames_Delete", ">>>GameCenter_SavedGames_Delete: failed"},
+                 {"GameCenter_SavedGames_Save", ">>>GameCenter_SavedGames_Save: failed"}};
     for (const Case& c : cases) {
         cloud = Keep(game, New(zkc_Script_IOSCloudSave_code));
         std::filesystem::remove(dir.File(GameCenter_SavedGameFile("savegame")));
@@ -102,9 +121,10 @@ TEST_F(HarnessServicesCloud, AFailedDeleteOrSaveIsToldAndTheMergedCopyWaitsForTh
         if (std::string(c.failing) == "GameCenter_SavedGames_Save")
             Answer({{"type", S("GameCenter_SavedGames_Delete")}, {"success", Value(1.0)}});
         Messages().clear();
+        const size_t from = Log().size();
         Answer({{"type", S(c.failing)}, {"success", Value(0.0)}});
-        EXPECT_EQ(Ids(), "85 88 ") << c.failing;  // handed over, then told
-        EXPECT_NE(LastError().find(c.told), std::string::npos) << LastError();
+        EXPECT_EQ(Ids(), "85 ") << c.failing;  // handed over; no error notice
+        EXPECT_NE(Log().find(c.logged, from), std::string::npos) << c.failing;
         // The next save merges the local record into the copy and writes it.
         std::filesystem::remove(dir.File(GameCenter_SavedGameFile("savegame")));
         Method(game, cloud, "SaveGame", {Save(game)});
@@ -145,18 +165,25 @@ TEST_F(HarnessServicesCloud, BadAnswersAreToldAndChangeNothing) {
         EXPECT_EQ(Status(), c.seen == "87 " ? -1 : 0) << c.what;
         EXPECT_EQ(game.Member(cloud, "mCloudData").Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << c.what;
     }
-    // One version of "savegame" beside another name makes no conflict.
-    cloud = Keep(game, New(zkc_Script_IOSCloudSave_code));
-    Messages().clear();
-    Answer({{"type", S("GameCenter_SavedGames_HasConflict")},
-            {"success", Value(1.0)},
-            {"slots", S(R"([{"name":"savegame"},{"name":"cloudsavegame"}])")}});
-    Data(R"({"version":4,"tickets":4})");
-    EXPECT_EQ(Ids(), "85 ");
-    EXPECT_EQ(Status(), 1);
+    // One version of "savegame" beside another name makes no conflict, in
+    // either form of the conflict answer.
+    for (const char* slots : {R"([{"name":"savegame"},{"name":"cloudsavegame"}])",
+                              R"(["{\"name\":\"savegame\"}","{\"name\":\"cloudsavegame\"}"])"}) {
+        cloud = Keep(game, New(zkc_Script_IOSCloudSave_code));
+        Messages().clear();
+        const size_t from = Log().size();
+        Answer({{"type", S("GameCenter_SavedGames_HasConflict")}, {"slots", S(slots)}});
+        EXPECT_NE(Log().find("Conflicts: 1", from), std::string::npos) << slots;
+        Data(R"({"version":4,"tickets":4})");
+        EXPECT_EQ(Ids(), "85 ") << slots;
+        EXPECT_EQ(Status(), 1) << slots;
+    }
 }
 
-TEST_F(HarnessServicesCloud, SavesWaitForAFetchAndKeepACopyOfTheirOwn) {
+// With no cloud copy the record itself becomes the copy: every later save
+// writes the record as it is then, members the merge keeps from its target
+// (useHaptics, display) included.
+TEST_F(HarnessServicesCloud, SavesWaitForAFetchThenWriteTheRecordItself) {
     SignIn();
     Method(game, cloud, "SaveGame", {Save(game)});
     game.Frames(2);
@@ -164,11 +191,18 @@ TEST_F(HarnessServicesCloud, SavesWaitForAFetchAndKeepACopyOfTheirOwn) {
     Answer({{"type", S("GameCenter_SavedGames_Fetch")}, {"success", Value(1.0)}, {"slots", S("[]")}});
     EXPECT_EQ(Status(), -1);
     entitiestest::Set(game, Save(game), "tickets", Value(3.0));
+    entitiestest::Set(game, Save(game), "useHaptics", Value(1.0));
     Method(game, cloud, "SaveGame", {Save(game)});
-    entitiestest::Set(game, Save(game), "tickets", Value(12.0));
-    EXPECT_EQ(Copy("tickets"), "3");  // a copy, not the live record
     game.Frames(2);
-    EXPECT_TRUE(dir.Exists(GameCenter_SavedGameFile("savegame")));
+    EXPECT_EQ(Stored("tickets") + " " + Stored("useHaptics"), "3 1");
+    entitiestest::Set(game, Save(game), "tickets", Value(12.0));
+    entitiestest::Set(game, Save(game), "useHaptics", Value(0.0));
+    SetJson(game, Save(game), "unlockedCharacters", "[0,4]");
+    Method(game, cloud, "SaveGame", {Save(game)});
+    game.Frames(2);
+    EXPECT_EQ(Stored("tickets") + " " + Stored("useHaptics") + " " + Stored("unlockedCharacters"), "12 0 [0,4]");
+    // Merged into itself, the record is unchanged.
+    EXPECT_EQ(Json(game, Save(game), "tickets") + " " + Json(game, Save(game), "unlockedCharacters"), "12 [0,4]");
 }
 
 // The controller with the file-backed back end in place of Game Center's:
