@@ -50,13 +50,15 @@ Value Parse(zk::Call& fn, const Value& text) {
 Value DeepCopy(zk::Call& fn, const Value& record) {
     return fn.call(fun::json_parse, fn.call(fun::json_stringify, record));
 }
-// The local record merged into the cloud copy (the copy itself when none).
+// The local record merged into the cloud copy; with no copy the record
+// itself becomes it, so that later saves merge it into itself, which changes
+// nothing (the merge reads a copy of its source), and commit it as it is then.
 void MergeIntoCopy(zk::Call& fn, const Value& record) {
     const Value cloud = fn.self[var::mCloudData];
     if (fn.call(fun::is_struct, cloud)) {
         if (fn.call(zkc_Script_should_overwritten_savedata, record, cloud)) fn.call(zkc_Script_overwrite_savedata, record, cloud);
     } else {
-        fn.self[var::mCloudData] = DeepCopy(fn, record);
+        fn.self[var::mCloudData] = record;
     }
 }
 // The copy committed to the snapshot "savegame" (new, or closing the open one).

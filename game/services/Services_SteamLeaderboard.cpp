@@ -43,6 +43,8 @@ ZK_FUNCTION(string)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(script_exists)
 ZK_FUNCTION(instance_exists)
+ZK_FUNCTION(method)
+ZK_VARIABLE(SteamLeaderboard)
 
 using zk::Value;
 
@@ -178,4 +180,10 @@ ZK_CONSTRUCTOR(SteamLeaderboard) {
     type.init(var::scoreRequestFriendsID, 0.0);
     type.init(var::mScoreGlobalEntries, zk::NewArray());
     type.init(var::mScoreFriendsEntries, zk::NewArray());
+}
+
+// The unit's global code: global.SteamLeaderboard = method(undefined, SteamLeaderboard);
+ZK_GLOBAL_SCRIPT(SteamLeaderboard) {
+    zk::global[var::SteamLeaderboard] =
+        fn.call(fun::method, Value::Undefined(), zk::FunctionRef(zkc_Script_SteamLeaderboard_code));
 }

@@ -14,6 +14,8 @@ ZK_VARIABLE(SubmitScore)
 ZK_VARIABLE(ShowLeaderboard)
 ZK_VARIABLE(ShowAllLeaderboards)
 ZK_VARIABLE(SubmitAchievement)
+ZK_VARIABLE(TestLeaderboard)
+ZK_FUNCTION(method)
 
 ZK_DECLARE_SCRIPT(DoTween);
 
@@ -47,4 +49,10 @@ ZK_CONSTRUCTOR(TestLeaderboard) {
                     {var::SubmitAchievement, zkc_Method_TestLeaderboard_Nothing}});
     fn.call(zkc_Script_DoTween, fn.self.AsValue(), zk::FunctionRef(zkc_Script_EaseLinear_code), 1.0, 0.0,
             ZK_STR("signInPrompted"), 0.0, 1.0, fn.method(zkc_Method_TestLeaderboard_OnSignedIn), Value::Undefined());
+}
+
+// The unit's global code: global.TestLeaderboard = method(undefined, TestLeaderboard);
+ZK_GLOBAL_SCRIPT(TestLeaderboard) {
+    zk::global[var::TestLeaderboard] =
+        fn.call(fun::method, Value::Undefined(), zk::FunctionRef(zkc_Script_TestLeaderboard_code));
 }

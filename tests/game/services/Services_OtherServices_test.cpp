@@ -132,6 +132,66 @@ TEST_F(HarnessServicesOther, PlayServicesSnapshotsLoadOpenAndTellBadData) {
     EXPECT_FALSE(static_cast<bool>(game.Member(play, "mIsSlotOpened")));
 }
 
+// With no cloud copy each commit writes the record as it is then: the
+// record itself is the copy, not one taken at the first commit, whose
+// settings (kept by a merge into it) would go stale.
+TEST_F(HarnessServicesOther, PlayServicesCommitsWithoutACloudCopyWriteTheRecordAsItIs) {
+    const Value play = Keep(game, New(zkc_Script_GooglePlayCloudSave_code));
+    Method(game, play, "OnAsyncEvent",
+           {Map({{"type", S("GooglePlayServices_SavedGames_Load")}, {"success", Value(1.0)}, {"snapshots", S("[]")}})});
+    game.Frames(1);
+    ASSERT_EQ(game.Member(play, "mDataLoadedStatus").Real(), -1);
+    auto commit = [&](double tickets, double haptics, double display) {
+        entitiestest::Set(game, Save(game), "tickets", Value(tickets));
+        entitiestest::Set(game, Save(game), "useHaptics", Value(haptics));
+        entitiestest::Set(game, Save(game), "display", Value(display));
+        Method(game, play, "SaveGame", {Save(game)});
+        return Show(game, game.Member(play, "mCloudData")) == Show(game, Save(game));
+    };
+    EXPECT_TRUE(commit(3, 1, 1));
+    EXPECT_TRUE(commit(12, 0, 0));
+    EXPECT_EQ(Json(game, game.Member(play, "mCloudData"), "useHaptics") + " " +
+                  Json(game, game.Member(play, "mCloudData"), "display"),
+              "0 0");
+    EXPECT_EQ(Json(game, Save(game), "tickets"), "12");  // merged into itself, unchanged
+}
+
+// The leaderboard services nothing in the game makes are reached through
+// their global names, bound at start-up.
+TEST_F(HarnessServicesOther, TheSteamAndOfflineLeaderboardsAreBoundUnderTheirNames) {
+    const struct {
+        const char* name;
+        const zk::Code& code;
+    } bound[] = {{"SteamLeaderboard", zkc_Script_SteamLeaderboard_code},
+                 {"TestLeaderboard", zkc_Script_TestLeaderboard_code}};
+    for (const auto& b : bound) {
+        const Value name = S(b.name);
+        ASSERT_TRUE(static_cast<bool>(game.Call("variable_global_exists", {name}))) << b.name;
+        const Value value = game.Call("variable_global_get", {name});
+        const Value constructor = game.Call("method", {Value::Undefined(), zk::FunctionRef(b.code)});
+        EXPECT_EQ(game.Call("method_get_index", {value}).v64, game.Call("method_get_index", {constructor}).v64) << b.name;
+        EXPECT_EQ(game.Call("method_get_self", {value}).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << b.name;
+    }
+    const Value steam = Keep(game, game.Call("@@NewZKCObject@@", {game.Global("SteamLeaderboard")}));
+    EXPECT_FALSE(static_cast<bool>(game.Member(steam, "statsReady")));
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreGlobalEntries")}).Int(), 0);
+
+    // The offline service signs in once, a second after it is made, however
+    // often it is asked to.
+    Messages().clear();
+    const Value offline = Keep(game, game.Call("@@NewZKCObject@@", {game.Global("TestLeaderboard")}));
+    int32_t frames = 0, signedInAt = -1;
+    for (; frames < 120 && MessagesOf(60).empty(); ++frames) {
+        if (signedInAt < 0 && static_cast<bool>(Method(game, offline, "IsUserAutheticated"))) signedInAt = frames;
+        for (int32_t i = 0; i < 3; ++i) Method(game, offline, "AutheticateUser");
+        game.Frames(1);
+    }
+    EXPECT_NEAR(signedInAt, 60, 3);
+    EXPECT_EQ(frames, signedInAt + 1);  // the event is delivered on the next step
+    game.Frames(120);
+    EXPECT_EQ(Payloads(60), std::vector<std::string>{R"({"success":true})"});
+}
+
 TEST_F(HarnessServicesOther, TheFileCloudSaveAndTheOfflineLeaderboard) {
     const Value file = Keep(game, New(zkc_Script_TestCloudSave_code));
     game.Frames(1);
