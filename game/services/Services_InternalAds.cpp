@@ -2,8 +2,8 @@
 // over 0.8 s, scrolls its artwork upward, and after the fade offers a close
 // button in the top right corner; a touch elsewhere opens the developer's
 // page. Closing ends the ad it replaces (sound back, bus event 74, or 76
-// with the reward earned). "select" or "quit" close it too, so a player
-// with keys or a game controller is never stuck behind it.
+// with the reward earned). "quit" closes it too: the keyboard player's way
+// back out.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 
@@ -103,7 +103,7 @@ ZK_EVENT(o_InternalAds, Step) {
         if (inside && pressed) return Close(fn);
         if (pressed) touched = true;
     }
-    if (KeyPressed(fn, "select") || KeyPressed(fn, "quit")) return Close(fn);
+    if (KeyPressed(fn, "quit")) return Close(fn);
     if (touched) fn.call(fun::url_open, Value::String(kPage));
 }
 

@@ -9,6 +9,17 @@
 ZK_VARIABLE(osInfo)
 ZK_VARIABLE(mTateMode)
 ZK_VARIABLE(mIsLongScreen)
+ZK_VARIABLE(is_desktop)
+ZK_VARIABLE(is_mobile)
+ZK_VARIABLE(is_targeting_arcade)
+ZK_VARIABLE(is_targeting_steam)
+ZK_VARIABLE(is_targeting_desktop)
+ZK_VARIABLE(is_haptics_supported)
+ZK_VARIABLE(is_ipad)
+ZK_VARIABLE(is_tablet)
+ZK_VARIABLE(is_tate_mode)
+ZK_VARIABLE(is_long_screen)
+ZK_VARIABLE(should_rotate_display)
 ZK_BUILTIN_VARIABLE(os_device)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(TapticEngine_isSupported)
@@ -18,11 +29,11 @@ bool Desktop() { return framework::TargetDesktopSetting(); }
 zk::Value Resizer() { return obj::o_ScreenResizer.AsValue(); }
 }  // namespace
 
-// function is_desktop() { return 0; }
+// function is_desktop() { return DESKTOP_BUILD ? 1 : 0; }
 ZK_SCRIPT(is_desktop) { fn.ret(Desktop() ? 1.0 : 0.0); }
-// function is_mobile() { return 1; }
+// function is_mobile() { return DESKTOP_BUILD ? 0 : 1; }
 ZK_SCRIPT(is_mobile) { fn.ret(Desktop() ? 0.0 : 1.0); }
-// function is_targeting_arcade() { return 1; }
+// function is_targeting_arcade() { return DESKTOP_BUILD ? 0 : 1; }
 ZK_SCRIPT(is_targeting_arcade) { fn.ret(Desktop() ? 0.0 : 1.0); }
 // function is_targeting_steam() { return 0; }
 ZK_SCRIPT(is_targeting_steam) { fn.ret(0.0); }
@@ -70,4 +81,43 @@ ZK_SCRIPT(should_rotate_display) {
     }
     fn.line(3);
     fn.ret(zk::On(Resizer())[var::mTateMode]);
+}
+
+// The units' global code: each test under its global name. is_tablet binds
+// is_ipad too, is_targeting_desktop is_targeting_steam, is_tate_mode
+// should_rotate_display.
+ZK_GLOBAL_SCRIPT(is_desktop) {
+    fn.line(1);
+    zk::global[var::is_desktop] = zk::MakeMethod(zkc_Script_is_desktop);
+}
+ZK_GLOBAL_SCRIPT(is_haptics_supported) {
+    fn.line(1);
+    zk::global[var::is_haptics_supported] = zk::MakeMethod(zkc_Script_is_haptics_supported);
+}
+ZK_GLOBAL_SCRIPT(is_long_screen) {
+    fn.line(1);
+    zk::global[var::is_long_screen] = zk::MakeMethod(zkc_Script_is_long_screen);
+}
+ZK_GLOBAL_SCRIPT(is_mobile) {
+    fn.line(1);
+    zk::global[var::is_mobile] = zk::MakeMethod(zkc_Script_is_mobile);
+}
+ZK_GLOBAL_SCRIPT(is_tablet) {
+    fn.line(1);
+    zk::global[var::is_tablet] = zk::MakeMethod(zkc_Script_is_tablet);
+    zk::global[var::is_ipad] = zk::MakeMethod(zkc_Script_is_ipad);
+}
+ZK_GLOBAL_SCRIPT(is_targeting_arcade) {
+    fn.line(1);
+    zk::global[var::is_targeting_arcade] = zk::MakeMethod(zkc_Script_is_targeting_arcade);
+}
+ZK_GLOBAL_SCRIPT(is_targeting_desktop) {
+    fn.line(1);
+    zk::global[var::is_targeting_desktop] = zk::MakeMethod(zkc_Script_is_targeting_desktop);
+    zk::global[var::is_targeting_steam] = zk::MakeMethod(zkc_Script_is_targeting_steam);
+}
+ZK_GLOBAL_SCRIPT(is_tate_mode) {
+    fn.line(1);
+    zk::global[var::is_tate_mode] = zk::MakeMethod(zkc_Script_is_tate_mode);
+    zk::global[var::should_rotate_display] = zk::MakeMethod(zkc_Script_should_rotate_display);
 }

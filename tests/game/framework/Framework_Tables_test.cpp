@@ -29,10 +29,21 @@ ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
 ZK_DECLARE_SCRIPT(draw_sprite_special);
 ZK_DECLARE_SCRIPT(draw_arc);
 ZK_DECLARE_SCRIPT(init_pools);
+ZK_DECLARE_SCRIPT(is_desktop);
+ZK_DECLARE_SCRIPT(is_mobile);
+ZK_DECLARE_SCRIPT(is_targeting_arcade);
+ZK_DECLARE_SCRIPT(is_targeting_steam);
+ZK_DECLARE_SCRIPT(is_targeting_desktop);
 ZK_DECLARE_SCRIPT(is_ipad);
 ZK_DECLARE_SCRIPT(is_tablet);
 ZK_DECLARE_SCRIPT(is_haptics_supported);
+ZK_DECLARE_SCRIPT(is_tate_mode);
+ZK_DECLARE_SCRIPT(is_long_screen);
 ZK_DECLARE_SCRIPT(should_rotate_display);
+ZK_DECLARE_SCRIPT(get_app_id);
+ZK_DECLARE_SCRIPT(get_interstitial_id);
+ZK_DECLARE_SCRIPT(get_rewarded_id);
+ZK_DECLARE_SCRIPT(can_show_internal_ad);
 ZK_DECLARE_SCRIPT(change_background_tile);
 ZK_DECLARE_SCRIPT(change_background_tile_specific);
 ZK_DECLARE_SCRIPT(destroy_instance);
@@ -207,13 +218,15 @@ Value CallGlobal(GameHarness& game, const char* name, std::initializer_list<Valu
 
 // The script units' global code binds each of their functions and
 // constructors to a global of its name, as a method bound to no one; one of
-// each unit called through its global does its work.
+// each unit called through its global does its work, and the platform tests
+// and the ad identifiers and gate answer through theirs as called directly.
 TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
     Started s;
     GameHarness& game = s.game;
     const struct {
         const char* name;
         CompiledScriptFunction function;
+        bool direct = false;  // takes no arguments: compared with the direct call
     } bound[] = {
         {"Message", zkc_Script_Message},
         {"MessageBus", zkc_Script_MessageBus},
@@ -252,6 +265,21 @@ TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
         {"is_rendering_in_mfi_controller_mode", zkc_Script_is_rendering_in_mfi_controller_mode},
         {"get_mfi_controller_screen_display_mode", zkc_Script_get_mfi_controller_screen_display_mode},
         {"set_up_input_desktop", zkc_Script_set_up_input_desktop},
+        {"is_desktop", zkc_Script_is_desktop, true},
+        {"is_mobile", zkc_Script_is_mobile, true},
+        {"is_targeting_arcade", zkc_Script_is_targeting_arcade, true},
+        {"is_targeting_steam", zkc_Script_is_targeting_steam, true},
+        {"is_targeting_desktop", zkc_Script_is_targeting_desktop, true},
+        {"is_haptics_supported", zkc_Script_is_haptics_supported, true},
+        {"is_ipad", zkc_Script_is_ipad, true},
+        {"is_tablet", zkc_Script_is_tablet, true},
+        {"is_tate_mode", zkc_Script_is_tate_mode, true},
+        {"is_long_screen", zkc_Script_is_long_screen, true},
+        {"should_rotate_display", zkc_Script_should_rotate_display, true},
+        {"get_app_id", zkc_Script_get_app_id, true},
+        {"get_interstitial_id", zkc_Script_get_interstitial_id, true},
+        {"get_rewarded_id", zkc_Script_get_rewarded_id, true},
+        {"can_show_internal_ad", zkc_Script_can_show_internal_ad, true},
     };
     for (const auto& b : bound) {
         const Value name = Value::String(b.name);
@@ -265,6 +293,12 @@ TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
         EXPECT_EQ(game.Call("method_get_self", {value}).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << b.name;
     }
     if (::testing::Test::HasFailure()) return;  // the calls below need the globals
+    for (const auto& b : bound) {
+        if (!b.direct) continue;
+        const Value through = CallGlobal(game, b.name), direct = Script(b.function);
+        EXPECT_EQ(through.Kind(), direct.Kind()) << b.name;
+        EXPECT_EQ(through, direct) << b.name;
+    }
 
     // The bus's scripts: a listener subscribed through its global hears a
     // message posted through its global, in the next step.

@@ -213,6 +213,7 @@ TEST(HarnessServicesBanner, TouchesCloseOnTheButtonOpenThePageOncePerStepAndWait
     Replace("device_mouse_x_to_gui", GuiX);
     Replace("device_mouse_y_to_gui", GuiY);
     Replace("url_open", Open);
+    UseTestInput(game);
     ASSERT_EQ(game.Count(obj::o_AdController.index), 0);
     game.Frames(20);
     WatchRewards(game, game.Find(obj::o_AdController.index));
@@ -236,6 +237,7 @@ TEST(HarnessServicesBanner, TouchesCloseOnTheButtonOpenThePageOncePerStepAndWait
         std::vector<Touch> touches;
         bool closed;
         size_t opened;
+        const char* key = nullptr;  // pressed in the same step
     } cases[] = {
         {"a press on the button during the fade-in", false, false, {{0, inX, inY, true}}, false, 0},
         {"a press on the artwork during the fade-in", false, false, {{0, artX, artY, true}}, false, 0},
@@ -249,6 +251,8 @@ TEST(HarnessServicesBanner, TouchesCloseOnTheButtonOpenThePageOncePerStepAndWait
         {"a held touch on the button", true, false, {{0, inX, inY, false}}, false, 0},
         {"a held touch on the artwork", true, false, {{3, artX, artY, false}}, false, 0},
         {"the rewarded banner reports the reward", true, true, {{0, inX, inY, true}}, true, 0},
+        {"select with a press on the artwork opens the page", true, false, {{0, artX, artY, true}}, false, 1,
+         "select"},
     };
     for (const Case& c : cases) {
         const Value banner = Create(game, obj::o_InternalAds, 0, 0);
@@ -265,7 +269,9 @@ TEST(HarnessServicesBanner, TouchesCloseOnTheButtonOpenThePageOncePerStepAndWait
             g_devices.held[t.device] = true;
             g_devices.pressed[t.device] = t.pressed;
         }
+        if (c.key != nullptr) TestButtons().pressed = {c.key};
         game.Frames(1);
+        TestButtons().pressed = {};
         g_devices = Devices{};
         game.Frames(2);
         EXPECT_EQ(game.Count(obj::o_InternalAds.index), c.closed ? 0 : 1) << c.what;

@@ -1,10 +1,11 @@
 // The ads: the interface's defaults, the game's ads controller answering the
 // service's maps, the ad controller object's pacing rule and the house-ad
-// gate, and the promotion banner closed by its keys.
+// gate, and the promotion banner closed by its quit key.
 #include "game/entities/EntitiesTestSupport.h"
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 ZK_DECLARE_SCRIPT(IAdsController);
 ZK_DECLARE_SCRIPT(GameAdsController);
@@ -171,7 +172,7 @@ TEST_F(HarnessServicesAds, TheServicesAnswersSettleConsentTheRewardAndEndAFailed
     EXPECT_EQ(Occurrences(game.Log(), ">>>>AdMob_Interstitial_OnShowFailed"), 1u);
 }
 
-TEST_F(HarnessServicesAds, AnInterstitialRequestShowsTheBannerWhichOnlyItsKeysCloseAfterTheFade) {
+TEST_F(HarnessServicesAds, AnInterstitialRequestShowsTheBannerWhichOnlyQuitClosesAfterTheFade) {
     UseTestInput(game);
     Set(game, controller, "mElapsed", Value(42.0));
     Script(zkc_Script_trigger_event, {Value(73.0), Value(-4.0)});
@@ -181,25 +182,22 @@ TEST_F(HarnessServicesAds, AnInterstitialRequestShowsTheBannerWhichOnlyItsKeysCl
     EXPECT_LT(game.Member(controller, "mElapsed").Real(), 0.1);  // the count restarts at the request
     EXPECT_EQ(game.Member(controller, "mAdShownCount").Real(), 1);
     // During the 0.8 s fade-in the keys do nothing.
-    TestButtons().pressed = {"select"};
+    TestButtons().pressed = {"quit"};
     game.Frames(20);
     EXPECT_EQ(game.Count(obj::o_InternalAds.index), 1);
     TestButtons().pressed = {};
     game.Frames(40);
     const Value banner = game.Find(obj::o_InternalAds.index);
     EXPECT_EQ(game.Member(banner, "mAlpha").Real(), 1);
-    for (const char* key : {"quit", "select"}) {
-        if (game.Count(obj::o_InternalAds.index) == 0) {
-            Script(zkc_Script_trigger_event, {Value(73.0), Value(-4.0)});
-            game.Frames(60);
-        }
+    // After it "select" (the jump and confirm keys) leaves it; "quit" closes it.
+    for (auto [key, closes] : {std::pair{"select", false}, {"quit", true}}) {
         const size_t closed = Occurrences(game.Log(), " event 74 ");
         TestButtons().pressed = {key};
         game.Frames(2);
         TestButtons().pressed = {};
-        EXPECT_EQ(game.Count(obj::o_InternalAds.index), 0) << key;
-        EXPECT_EQ(Gain(), 1) << key;
-        EXPECT_EQ(Occurrences(game.Log(), " event 74 "), closed + 1) << key;
+        EXPECT_EQ(game.Count(obj::o_InternalAds.index), closes ? 0 : 1) << key;
+        EXPECT_EQ(Gain(), closes ? 1 : 0) << key;
+        EXPECT_EQ(Occurrences(game.Log(), " event 74 "), closed + closes) << key;
     }
     EXPECT_EQ(Occurrences(game.Log(), "Opening URL"), 0u);
 }
