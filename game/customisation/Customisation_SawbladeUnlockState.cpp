@@ -211,8 +211,8 @@ ZK_METHOD(SawbladeUnlockState, BladeGrown) { fn.self[var::mState] = static_cast<
 //     update_basic_buttons(mLeftButton, mRightButton, mJumpButton, mMovementZone);
 //     if (is_targeting_desktop()) mGachapon.x = get_screen_center_x();
 // };
-// A tap that pops the state ends the step: nothing after it reads the
-// screen that has left.
+// The step that pops the state runs to its end like any other: the hub's
+// buttons see a tap that closed the screen on one of them.
 ZK_METHOD(SawbladeUnlockState, OnUpdate) {
     const Value dt2 = zk::global[var::dt2];
     fn.line(2);
@@ -253,7 +253,6 @@ ZK_METHOD(SawbladeUnlockState, OnUpdate) {
         if (pages.Kind() == KIND_OBJECT) fn.callOn(pages, var::NextPage, 1.0);
         fn.line(15);
         fn.callOn(Manager(), var::PopState);
-        return;
     }
     fn.line(17);
     if (fn.self[var::mState].Get() == kSqueezing) {

@@ -10,6 +10,7 @@
 
 #include <array>
 
+ZK_VARIABLE(GameAdsController)
 ZK_VARIABLE(mAppID)
 ZK_VARIABLE(mInterstitialID)
 ZK_VARIABLE(mRewardedID)
@@ -248,4 +249,10 @@ ZK_CONSTRUCTOR(GameAdsController) {
     fn.self[var::ShowConsent] = fn.method(zkc_Method_GameAdsController_ShowConsent);
     fn.self[var::ShouldShowConsent] = fn.method(zkc_Method_GameAdsController_ShouldShowConsent);
     fn.self[var::UseTestAds] = fn.method(zkc_Method_GameAdsController_UseTestAds);
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(GameAdsController) {
+    fn.line(1);
+    zk::global[var::GameAdsController] = zk::MakeMethod(zkc_Script_GameAdsController);
 }

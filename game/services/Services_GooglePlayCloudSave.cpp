@@ -1,7 +1,8 @@
 // `GooglePlayCloudSave`, the cloud-save back end over Play services saved
 // games: one snapshot "savegame" that is opened before it is read or
 // overwritten and closed by committing it; a read or a write waits for the
-// open answer. A snapshot text that holds no record is reported (event 88).
+// open answer. A snapshot text that holds no record, or any error while an
+// opened snapshot is taken in, is reported (event 88).
 // A save waiting for the open answer commits the local record merged into
 // the opened copy.
 #include "framework/Framework.h"
@@ -17,6 +18,7 @@ ZK_VARIABLE(mToSaveRecord)
 ZK_VARIABLE(mThumbnailPath)
 ZK_VARIABLE(uniqueName)
 ZK_VARIABLE(msg)
+ZK_VARIABLE(message)
 ZK_VARIABLE(FetchSaveData)
 ZK_VARIABLE(SaveGame)
 ZK_VARIABLE(GetSaveGame)
@@ -88,29 +90,43 @@ void OnLoad(zk::Call& fn, const Value& map) {
     Post(fn, GameEvent::CLOUD_DATA_UNAVAILABLE);
 }
 
+// What the controller shows for an error caught in an open answer: the
+// runtime error's message, or the thrown value as text.
+Value ErrorText(zk::Call& fn, const Value& caught) {
+    if (fn.call(fun::is_struct, caught) && fn.call(fun::variable_struct_exists, caught, ZK_STR("message")))
+        return zk::On(caught)[var::message].Get();
+    return fn.call(fun::string, caught);
+}
+
 void OnOpen(zk::Call& fn, const Value& map) {
     if (!Find(fn, map, "success")) {
         services::PlatformStubCall(fn, "GooglePlayServices_SavedGames_Load", Value::Bool(true));
         return;
     }
-    const Value record = Parse(fn, Find(fn, map, "data"));
-    if (!fn.call(fun::is_struct, record)) {
-        Post(fn, GameEvent::CLOUD_ERROR,
-             zk::Struct{{var::msg, ZK_STR("Cloud save: the saved game is damaged and was not loaded.")}});
-        return;
-    }
-    fn.self[var::mCloudData] = record;
-    fn.self[var::mDataLoadedStatus] = 1.0;
-    fn.self[var::mIsSlotOpened] = Value::Bool(true);
-    if (fn.self[var::mToLoad].Get()) {
-        fn.self[var::mToLoad] = Value::Bool(false);
-        Post(fn, GameEvent::CLOUD_DATA_LOADED);
-    }
-    if (fn.self[var::mToSave].Get()) {
-        fn.self[var::mToSave] = Value::Bool(false);
-        MergeIntoCopy(fn, fn.self[var::mToSaveRecord].Get());
-        fn.self[var::mToSaveRecord] = Value::Undefined();
-        Commit(fn, "GooglePlayServices_SavedGames_CommitAndClose");
+    // Every step of an opened snapshot, the listeners of event 85 among them
+    // (they run inside the post), is trapped: an error is reported as 88.
+    try {
+        const Value record = fn.call(fun::json_parse, Find(fn, map, "data"));
+        if (!fn.call(fun::is_struct, record)) {
+            Post(fn, GameEvent::CLOUD_ERROR,
+                 zk::Struct{{var::msg, ZK_STR("Cloud save: the saved game is damaged and was not loaded.")}});
+            return;
+        }
+        fn.self[var::mCloudData] = record;
+        fn.self[var::mDataLoadedStatus] = 1.0;
+        fn.self[var::mIsSlotOpened] = Value::Bool(true);
+        if (fn.self[var::mToLoad].Get()) {
+            fn.self[var::mToLoad] = Value::Bool(false);
+            Post(fn, GameEvent::CLOUD_DATA_LOADED);
+        }
+        if (fn.self[var::mToSave].Get()) {
+            fn.self[var::mToSave] = Value::Bool(false);
+            MergeIntoCopy(fn, fn.self[var::mToSaveRecord].Get());
+            fn.self[var::mToSaveRecord] = Value::Undefined();
+            Commit(fn, "GooglePlayServices_SavedGames_CommitAndClose");
+        }
+    } catch (const zk::Exception& caught) {
+        Post(fn, GameEvent::CLOUD_ERROR, zk::Struct{{var::msg, ErrorText(fn, zk::Caught(caught))}});
     }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "framework/Framework.h"
 #include "services/Services.h"
 
+ZK_VARIABLE(GooglePlayLeaderboard)
 ZK_VARIABLE(signInPrompted)
 ZK_VARIABLE(isSignedIn)
 ZK_VARIABLE(success)
@@ -78,4 +79,10 @@ ZK_CONSTRUCTOR(GooglePlayLeaderboard) {
                     {var::ShowAchievements, zkc_Method_GooglePlayLeaderboard_ShowAchievements},
                     {var::SubmitAchievement, zkc_Method_GooglePlayLeaderboard_SubmitAchievement}});
     fn.self[var::isSignedIn] = Value::Bool(false);
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(GooglePlayLeaderboard) {
+    fn.line(1);
+    zk::global[var::GooglePlayLeaderboard] = zk::MakeMethod(zkc_Script_GooglePlayLeaderboard);
 }

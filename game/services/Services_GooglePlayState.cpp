@@ -8,6 +8,7 @@
 #include "tween/Tween.h"
 #include "widgets/Widgets.h"
 
+ZK_VARIABLE(GooglePlayState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -191,4 +192,10 @@ ZK_CONSTRUCTOR(GooglePlayState) {
                                 fn.self[var::mJumpButton].Get()}));
     fn.line(11);
     fn.self[var::mStartY] = kStartY;
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(GooglePlayState) {
+    fn.line(1);
+    zk::global[var::GooglePlayState] = zk::MakeMethod(zkc_Script_GooglePlayState);
 }

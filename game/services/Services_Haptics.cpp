@@ -6,6 +6,9 @@
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 
+ZK_VARIABLE(haptics_init)
+ZK_VARIABLE(haptics_tick)
+ZK_VARIABLE(haptics_destroy)
 ZK_VARIABLE(isHapticsSupported)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(evt)
@@ -55,4 +58,18 @@ ZK_EVENT(o_Haptics, Destroy) { fn.call(zkc_Script_haptics_destroy); }
 // Every start of room 2 subscribes again; the bus keeps duplicates.
 ZK_EVENT(o_Haptics, RoomStart) {
     if (fn.builtin(var::room).Get() == 2) fn.call(zkc_Script_message_bus_subscribe, fn.builtin(var::id));
+}
+
+// The global code: each script under its global name.
+ZK_GLOBAL_SCRIPT(haptics_init) {
+    fn.line(1);
+    zk::global[var::haptics_init] = zk::MakeMethod(zkc_Script_haptics_init);
+}
+ZK_GLOBAL_SCRIPT(haptics_tick) {
+    fn.line(1);
+    zk::global[var::haptics_tick] = zk::MakeMethod(zkc_Script_haptics_tick);
+}
+ZK_GLOBAL_SCRIPT(haptics_destroy) {
+    fn.line(1);
+    zk::global[var::haptics_destroy] = zk::MakeMethod(zkc_Script_haptics_destroy);
 }

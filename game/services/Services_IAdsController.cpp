@@ -4,6 +4,7 @@
 // first and then assign their own methods over the defaults.
 #include "framework/Framework.h"
 
+ZK_VARIABLE(IAdsController)
 ZK_VARIABLE(Init)
 ZK_VARIABLE(LoadInterstitial)
 ZK_VARIABLE(LoadRewarded)
@@ -38,4 +39,10 @@ ZK_CONSTRUCTOR(IAdsController) {
     fn.self[var::ShouldShowConsent] = nothing;
     fn.self[var::ShowConsent] = nothing;
     fn.self[var::UseTestAds] = nothing;
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(IAdsController) {
+    fn.line(1);
+    zk::global[var::IAdsController] = zk::MakeMethod(zkc_Script_IAdsController);
 }

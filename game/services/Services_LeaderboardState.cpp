@@ -5,6 +5,7 @@
 #include "framework/Framework.h"
 #include "services/Services.h"
 
+ZK_VARIABLE(LeaderboardState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(leaderboard)
 ZK_VARIABLE(evt)
@@ -40,4 +41,10 @@ ZK_CONSTRUCTOR(LeaderboardState) {
                                                {var::OnResume, zkc_Method_LeaderboardState_Nothing},
                                                {var::OnEvent, zkc_Method_LeaderboardState_OnEvent},
                                                {var::OnDraw, zkc_Method_LeaderboardState_OnDraw}});
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(LeaderboardState) {
+    fn.line(1);
+    zk::global[var::LeaderboardState] = zk::MakeMethod(zkc_Script_LeaderboardState);
 }

@@ -7,6 +7,7 @@
 #include "tween/Tween.h"
 #include "widgets/Widgets.h"
 
+ZK_VARIABLE(NotSignedInState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -101,4 +102,10 @@ ZK_CONSTRUCTOR(NotSignedInState) {
     zk::On(text)[var::vAnchor] = zk::Int64(1);
     zk::On(text)[var::mColor] = kTextColour;
     fn.self[var::mTextY] = 30.0;
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(NotSignedInState) {
+    fn.line(1);
+    zk::global[var::NotSignedInState] = zk::MakeMethod(zkc_Script_NotSignedInState);
 }

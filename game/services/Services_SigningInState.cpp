@@ -9,6 +9,7 @@
 #include "tween/Tween.h"
 #include "widgets/Widgets.h"
 
+ZK_VARIABLE(SigningInState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -139,4 +140,10 @@ ZK_CONSTRUCTOR(SigningInState) {
     zk::On(text)[var::mColor] = kTextColour;
     fn.line(5);
     fn.self[var::mTextY] = 30.0;
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(SigningInState) {
+    fn.line(1);
+    zk::global[var::SigningInState] = zk::MakeMethod(zkc_Script_SigningInState);
 }

@@ -5,6 +5,7 @@
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
 
+ZK_VARIABLE(WaitingState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -90,4 +91,10 @@ ZK_CONSTRUCTOR(WaitingState) {
                                                {var::OnDraw, zkc_Method_WaitingState_OnDraw}});
     fn.line(2);
     fn.self[var::mDuration] = widgets::ArgOr(fn, 0, kDefaultSeconds);
+}
+
+// The unit's global code: the constructor under its global name.
+ZK_GLOBAL_SCRIPT(WaitingState) {
+    fn.line(1);
+    zk::global[var::WaitingState] = zk::MakeMethod(zkc_Script_WaitingState);
 }

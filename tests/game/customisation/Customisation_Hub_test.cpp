@@ -325,8 +325,8 @@ TEST(HarnessCustomisationHub, TenTicketsUnlockACharacterAndLandOnItsSelectionPag
     EXPECT_EQ(h.Numbers(h.Get("unlockedVudirivud")).size(), 2u) << "one saw blade bought";
 }
 
-// A tap that closes an unlock screen (the character's, the background's)
-// on the hub's jump button presses the button in that step: its pressed
+// A tap that closes an unlock screen (the character's, the saw blade's, the
+// background's) on the hub's jump button presses the button in that step: its pressed
 // look and the touched event.
 TEST(HarnessCustomisationHub, TheTapClosingAnUnlockScreenPressesTheHubButtonUnderIt) {
     Hub h;
@@ -338,6 +338,7 @@ TEST(HarnessCustomisationHub, TheTapClosingAnUnlockScreenPressesTheHubButtonUnde
         const char* stack;
     };
     for (const Row& row : {Row{0, "MenuState,CharactersState,CharacterUnlockState"},
+                           Row{2, "MenuState,CharactersState,SawbladeUnlockState"},
                            Row{4, "MenuState,CharactersState,BackgroundUnlockState"}}) {
         h.TurnTo(row.page);
         h.Press({vk_space});

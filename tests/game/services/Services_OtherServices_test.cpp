@@ -1,8 +1,28 @@
 // The services that only tests construct: the Steam leaderboard's answers
 // (the padded table of 301 entries), the Play services leaderboard's sign-in
 // answers and its cloud save's snapshot answers, the file-backed cloud save
-// on its own and the offline test leaderboard.
+// on its own and the offline test leaderboard; the service units' globals.
 #include "game/services/ServicesTestSupport.h"
+
+ZK_DECLARE_SCRIPT(entities_test_new);
+ZK_DECLARE_SCRIPT(IAdsController);
+ZK_DECLARE_SCRIPT(GameAdsController);
+ZK_DECLARE_SCRIPT(SigningInState);
+ZK_DECLARE_SCRIPT(WaitingState);
+ZK_DECLARE_SCRIPT(GooglePlayState);
+ZK_DECLARE_SCRIPT(haptics_init);
+ZK_DECLARE_SCRIPT(haptics_tick);
+ZK_DECLARE_SCRIPT(haptics_destroy);
+
+ZK_VARIABLE(testRealBus)
+ZK_VARIABLE(Notify)
+
+// A bus whose Notify raises for event 85 and hands every other post to the
+// game's bus.
+ZK_SCRIPT(test_bus_raising_on_85) {
+    if (fn.arg(0) == 85.0) zk::Throw(ZK_STR("the bus is down"));
+    fn.callOn(zk::global[var::testRealBus].Get(), var::Notify, fn.arg(0), fn.arg(1));
+}
 
 namespace {
 
@@ -119,8 +139,24 @@ TEST_F(HarnessServicesOther, PlayServicesSnapshotsLoadOpenAndTellBadData) {
     EXPECT_EQ(answer("GooglePlayServices_SavedGames_Load", 1, "snapshots", R"([{"uniqueName":"other"}])"),
               std::vector<int32_t>{87});
     EXPECT_EQ(game.Member(play, "mDataLoadedStatus").Real(), -1);
-    EXPECT_EQ(answer("GooglePlayServices_SavedGames_Open", 1, "data", R"({"version":4,"ti)"), std::vector<int32_t>{88});
-    EXPECT_EQ(game.Member(play, "mCloudData").Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    // A text that is no record: 88 with the parse error's own message, or
+    // this back end's when the JSON holds no record; nothing is opened.
+    struct Bad {
+        const char* key;
+        const char* data;
+        std::string msg;  // its beginning
+    } bad[] = {
+        {"data", R"({"version":4,"ti)", R"({"msg":"JSON parse error : )"},
+        {"x", "", R"({"msg":"json_parse : expects a string argument"})"},
+        {"data", "[]", R"({"msg":"Cloud save: the saved game is damaged and was not loaded."})"},
+    };
+    for (const Bad& row : bad) {
+        EXPECT_EQ(answer("GooglePlayServices_SavedGames_Open", 1, row.key, row.data), std::vector<int32_t>{88}) << row.data;
+        const std::vector<std::string> posted = Payloads(88);
+        if (!posted.empty()) { EXPECT_EQ(posted[0].substr(0, row.msg.size()), row.msg) << posted[0]; }
+        EXPECT_EQ(game.Member(play, "mCloudData").Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << row.data;
+        EXPECT_FALSE(static_cast<bool>(game.Member(play, "mIsSlotOpened"))) << row.data;
+    }
     EXPECT_EQ(answer("GooglePlayServices_SavedGames_Open", 1, "data", R"({"version":4,"totalSaws":3})"),
               std::vector<int32_t>{85});
     EXPECT_TRUE(static_cast<bool>(game.Member(play, "mIsSlotOpened")));
@@ -130,6 +166,23 @@ TEST_F(HarnessServicesOther, PlayServicesSnapshotsLoadOpenAndTellBadData) {
     EXPECT_EQ(Json(game, game.Member(play, "mCloudData"), "totalSaws"), "9");
     answer("GooglePlayServices_SavedGames_CommitAndClose", 1, "x", "");
     EXPECT_FALSE(static_cast<bool>(game.Member(play, "mIsSlotOpened")));
+
+    // An error in a later step of the open answer, here posting 85, is
+    // caught too: 88 carries its message.
+    Method(game, play, "FetchSaveData");
+    const Value manager = game.Find(obj::o_GameManager.index);
+    const Value bus = game.Member(manager, "mMessageBus");
+    game.SetGlobal("testRealBus", bus);
+    const Value raising = game.Call("json_parse", {S("{}")});
+    entitiestest::Set(game, raising, "Notify", zk::MakeMethod(zkc_Script_test_bus_raising_on_85));
+    entitiestest::Set(game, manager, "mMessageBus", raising);
+    Messages().clear();
+    Method(game, play, "OnAsyncEvent",
+           {Map({{"type", S("GooglePlayServices_SavedGames_Open")}, {"success", Value(1.0)}, {"data", S("{}")}})});
+    entitiestest::Set(game, manager, "mMessageBus", bus);
+    game.Frames(1);
+    EXPECT_EQ(Seen({85, 87, 88}), std::vector<int32_t>{88});
+    EXPECT_EQ(Payloads(88), std::vector<std::string>{R"({"msg":"the bus is down"})"});
 }
 
 // With no cloud copy each commit writes the record as it is then: the
@@ -218,6 +271,52 @@ TEST_F(HarnessServicesOther, TheFileCloudSaveAndTheOfflineLeaderboard) {
     Method(game, offline, "ShowLeaderboard", {S("id")});
     game.Frames(1);
     EXPECT_EQ(Seen({60, 62, 67, 72}), (std::vector<int32_t>{62, 62, 72}));
+}
+
+// Each service unit's global code binds its scripts and constructors to
+// globals of their names, as methods bound to no one; `new` of a
+// constructor's global makes that type.
+TEST_F(HarnessServicesOther, TheServiceUnitsBindTheirNamesToGlobals) {
+    const struct {
+        const char* name;
+        CompiledScriptFunction function;
+        const char* member;  // one the constructor sets (a method is called); none for a script
+        const char* shown;
+    } rows[] = {
+        {"IAdsController", zkc_Script_IAdsController, "IsInterstitialLoaded", "false"},
+        {"GameAdsController", zkc_Script_GameAdsController, "consentType", "-1"},
+        {"SigningInState", zkc_Script_SigningInState, "mTextY", "30"},
+        {"NotSignedInState", zkc_Script_NotSignedInState, "mTextY", "30"},
+        {"WaitingState", zkc_Script_WaitingState, "mDuration", "3"},
+        {"LeaderboardState", zkc_Script_LeaderboardState, "mBlocking", "true"},
+        {"GooglePlayState", zkc_Script_GooglePlayState, "mStartY", "-18"},
+        {"haptics_init", zkc_Script_haptics_init, nullptr, nullptr},
+        {"haptics_tick", zkc_Script_haptics_tick, nullptr, nullptr},
+        {"haptics_destroy", zkc_Script_haptics_destroy, nullptr, nullptr},
+        {"GooglePlayLeaderboard", zkc_Script_GooglePlayLeaderboard, "isSignedIn", "false"},
+    };
+    for (const auto& row : rows) {
+        const Value name = S(row.name);
+        const bool exists = static_cast<bool>(game.Call("variable_global_exists", {name}));
+        EXPECT_TRUE(exists) << row.name;
+        if (!exists) continue;
+        const Value global = game.Call("variable_global_get", {name});
+        ASSERT_TRUE(static_cast<bool>(game.Call("is_method", {global}))) << row.name;
+        EXPECT_EQ(game.Call("method_get_index", {global}).v64,
+                  game.Call("method_get_index", {zk::MakeMethod(row.function)}).v64)
+            << row.name;
+        EXPECT_EQ(game.Call("method_get_self", {global}).Kind(), static_cast<uint32_t>(KIND_UNDEFINED)) << row.name;
+        if (row.member == nullptr) continue;
+        Value made = Value::Undefined();
+        Value callee = global;
+        RValue* args[] = {&callee};
+        zkc_Script_entities_test_new(nullptr, nullptr, made, 1, args);
+        made = Keep(game, made);
+        EXPECT_EQ(entitiestest::Text(game.Call("instanceof", {made})), row.name);
+        Value member = game.Member(made, row.member);
+        if (static_cast<bool>(game.Call("is_method", {member}))) member = Method(game, made, row.member);
+        EXPECT_EQ(Show(game, member), row.shown) << row.name;
+    }
 }
 
 }  // namespace
