@@ -7,6 +7,11 @@
 ZK_VARIABLE(backgroundTile)
 ZK_VARIABLE(backgrounds)
 ZK_VARIABLE(checkeredSprites)
+ZK_VARIABLE(draw_sprite_special)
+ZK_VARIABLE(draw_fullscreen_quad)
+ZK_VARIABLE(draw_arc)
+ZK_VARIABLE(change_background_tile)
+ZK_VARIABLE(change_background_tile_specific)
 ZK_FUNCTION(draw_sprite_ext)
 ZK_FUNCTION(draw_line)
 ZK_FUNCTION(lengthdir_x)
@@ -133,8 +138,16 @@ ZK_SCRIPT(change_background_tile_specific) {
     zk::global[var::backgroundTile] = zk::At(tiles, fn.arg(1).Int());
 }
 
+// The unit's global code binds its five scripts to globals of their names, as
+// method values, and sets the first tile:
+// draw_sprite_special = (the script); ...
 // backgroundTile = s_BackgroundTileGreen; (sprite 9)
 ZK_GLOBAL_SCRIPT(draw_fullscreen_quad) {
     fn.line(1);
+    zk::global[var::draw_sprite_special] = zk::MakeMethod(zkc_Script_draw_sprite_special);
+    zk::global[var::draw_fullscreen_quad] = zk::MakeMethod(zkc_Script_draw_fullscreen_quad);
+    zk::global[var::draw_arc] = zk::MakeMethod(zkc_Script_draw_arc);
+    zk::global[var::change_background_tile] = zk::MakeMethod(zkc_Script_change_background_tile);
+    zk::global[var::change_background_tile_specific] = zk::MakeMethod(zkc_Script_change_background_tile_specific);
     zk::global[var::backgroundTile] = spr::s_BackgroundTileGreen;
 }

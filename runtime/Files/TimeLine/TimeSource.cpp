@@ -314,6 +314,13 @@ bool Validate(int32_t units, const RValue* callback, const RValue* arguments, in
     return true;
 }
 
+// A creation that validation refused with errors silenced (a thrown error
+// never gets here): the log says no source was made.
+int32_t Refused() {
+    LogConsole.Output("Error: Failed to create the time source\n");
+    return -1;
+}
+
 int64_t PeriodOf(int32_t units, double period) {
     const double low = units == TIMESOURCE_UNITS_FRAMES ? 1.0 : kMinSeconds;
     double p = period >= low ? period : low;  // NaN takes the lower bound too
@@ -432,7 +439,7 @@ int32_t TimeSource_Create(int32_t parentIndex, int32_t units, const RValue* call
     CTimeSourceNode* parent = Find(parentIndex);
     if (!parent) return -1;
     const int32_t index = s_ts.nextIndex++;
-    if (!Validate(units, callback, arguments, repetitions, expiryType, period)) return -1;
+    if (!Validate(units, callback, arguments, repetitions, expiryType, period)) return Refused();
     auto* source = new CTimeSource(parent, index);
     source->Configure(units, callback, arguments, repetitions, expiryType, period);
     source->Reset();
@@ -444,7 +451,7 @@ int32_t TimeSource_Create(int32_t parentIndex, int32_t units, const RValue* call
 int32_t TimeSource_CallLater(int32_t units, const RValue* callback, bool loop, double period) {
     const int32_t index = s_ts.nextIndex++;
     const int64_t repetitions = loop ? -1 : 1;
-    if (!Validate(units, callback, nullptr, repetitions, TIMESOURCE_EXPIRY_AFTER, period)) return -1;
+    if (!Validate(units, callback, nullptr, repetitions, TIMESOURCE_EXPIRY_AFTER, period)) return Refused();
     auto* source = new CCallLaterTimeSource(&s_calls, index);
     source->Configure(units, callback, nullptr, repetitions, TIMESOURCE_EXPIRY_AFTER, period);
     source->Reset();

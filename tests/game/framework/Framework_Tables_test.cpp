@@ -280,6 +280,11 @@ TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
         {"get_interstitial_id", zkc_Script_get_interstitial_id, true},
         {"get_rewarded_id", zkc_Script_get_rewarded_id, true},
         {"can_show_internal_ad", zkc_Script_can_show_internal_ad, true},
+        {"draw_sprite_special", zkc_Script_draw_sprite_special},
+        {"draw_fullscreen_quad", zkc_Script_draw_fullscreen_quad},
+        {"draw_arc", zkc_Script_draw_arc},
+        {"change_background_tile", zkc_Script_change_background_tile},
+        {"change_background_tile_specific", zkc_Script_change_background_tile_specific},
     };
     for (const auto& b : bound) {
         const Value name = Value::String(b.name);
@@ -318,6 +323,9 @@ TEST(HarnessFrameworkTables, TheUnitsBindTheirFunctionsToGlobalsOfTheirNames) {
     // A utility script and a controller-mode rule.
     EXPECT_EQ(CallGlobal(game, "map_range", {Num(-1), Num(1), Num(0), Num(140), Num(0)}).Real(), 70);
     EXPECT_TRUE(static_cast<bool>(CallGlobal(game, "is_mfi_supported_platform")));
+    // A drawing helper's tile choice.
+    CallGlobal(game, "change_background_tile_specific", {Num(0), Num(2)});
+    EXPECT_EQ(game.Global("backgroundTile").Real(), 14);
     // The desktop map on a fresh manager: its ten names.
     const Value kept = game.Global("inputManager");
     const Value fresh = Script(zkc_Script_test_new_input_manager);

@@ -51,6 +51,7 @@ TEST_F(TimeSources, BuiltinsAnswerReportAndRefuseAsRows) {
         std::vector<A> args;
         const char* result;
         const char* lines;
+        bool quiet = false;  // runtime errors silenced: a refused creation answers -1
     } rows[] = {
         {"time_source_get_count", {}, "", ""},  // placeholder replaced below
         {"time_source_create", {0, 1, 0, f}, "ref 3", ""},
@@ -115,13 +116,27 @@ TEST_F(TimeSources, BuiltinsAnswerReportAndRefuseAsRows) {
         {"call_cancel", {2}, "undefined", "Error: Cannot destroy a built-in time source|"},
         {"call_cancel", {99}, "undefined", "Error: Index 99 does not correspond to an existing time source|"},
         {"call_cancel", {14}, "undefined", ""},
+        // With errors silenced a refused creation (it uses up 15 to 17) says
+        // so; an unknown parent has only its own line and uses no index.
+        {"time_source_create", {0, 1, 2, f}, "ref -1",
+         "Error: Time source units were invalid and so the period could not be validated.|"
+         "Error: Failed to create the time source|",
+         true},
+        {"time_source_create", {0, 1, 0, f, A::Arr({}), 0}, "ref -1", "Error: Failed to create the time source|", true},
+        {"call_later", {2, 1, "f"}, "-1", "Error: Failed to create the time source|", true},
+        {"time_source_create", {77, 1, 0, f}, "ref -1",
+         "Error: Index 77 does not correspond to an existing time source|", true},
+        {"time_source_create", {0, 1, 0, f}, "ref 18", "", true},
+        {"time_source_destroy", {18}, "undefined", ""},
     };
     for (const Row& r : rows) {
         if (std::string(r.call) == "time_source_get_count") {
             EXPECT_EQ(TimeSource_Count(), 0);  // nothing at start
             continue;
         }
+        g_SilentErrors = r.quiet;
         const std::string result = Run(r.call, r.args);
+        g_SilentErrors = 0;
         if (std::string(r.call) == "time_source_start" && r.args[0].type == A::Raw) {
             EXPECT_NE(result.find("incorrect type"), std::string::npos) << result;
         } else {
