@@ -286,11 +286,13 @@ ZK_METHOD(FXManager, OnEvent) {
 }
 
 // function FXManager() constructor {
+//     static OnEvent = function(msg) { ... };
 //     mMode = 0;
-//     OnEvent = function(msg) { ... };
 // }
+// OnEvent is bound once on the constructor's shared static struct; mMode is the
+// game's mode enumeration (an int64), as the play state keeps it.
 ZK_CONSTRUCTOR(FXManager) {
     fn.constructor({{var::OnEvent, zkc_Method_FXManager_OnEvent}});
     fn.line(2);
-    fn.self[var::mMode] = 0.0;
+    fn.self[var::mMode] = zk::Int64(0);
 }

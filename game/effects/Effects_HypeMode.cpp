@@ -11,6 +11,7 @@
 ZK_VARIABLE(dt)
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(mIndex)
+ZK_VARIABLE(interval)
 ZK_VARIABLE(mParticlePositionX)
 ZK_VARIABLE(mParticlePositionY)
 ZK_VARIABLE(mParticleScale)
@@ -58,7 +59,7 @@ ZK_FUNCTION(lengthdir_x)
 ZK_FUNCTION(lengthdir_y)
 
 namespace {
-// Seconds between two after-images.
+// Seconds between two after-images, until a script changes Update's static.
 constexpr double kInterval = 0.075;
 // The odd after-images turn from grey to this blue-violet over 10 s (0xBBGGRR).
 constexpr double kOddLate = 0x4464D8;
@@ -123,7 +124,11 @@ ZK_METHOD(HypeModeFx, GetFinalSpriteIndex) {
 //     }
 //     for (var i = 0; i < _poolSize; i++) mParticleScale[i] = min(mParticleScale[i] + dt2 * 6, _maxScale);
 // };
+// The interval is Update's own static, shared by every overlay and read each step.
 ZK_METHOD(HypeModeFx, Update) {
+    const zk::Statics statics = zk::StaticsOf(zkc_Method_HypeModeFx_Update_code);
+    fn.line(2);
+    statics.init(var::interval, kInterval);
     const zk::Value dt = zk::global[var::dt];
     fn.line(3);
     if (fn.self[var::_active].Get()) {
@@ -131,9 +136,9 @@ ZK_METHOD(HypeModeFx, Update) {
         fn.self[var::_activeElapsed] += dt;
     }
     fn.line(4);
-    if (fn.self[var::_elapsed].Get() >= kInterval) {
+    if (fn.self[var::_elapsed].Get() >= statics[var::interval].Get()) {
         fn.line(5);
-        fn.self[var::_elapsed] -= kInterval;
+        fn.self[var::_elapsed] -= statics[var::interval].Get();
         const int32_t k = fn.self[var::mIndex].Get().Int();
         fn.line(6);
         fn.self[var::mParticlePositionX][k] = fn.arg(0) + fn.call(fun::irandom_range, -2.0, 2.0);

@@ -144,27 +144,29 @@ ZK_METHOD(o_PhantomPlayerFx, Draw) {
         fn.self[var::mElapsed] -= kGlitchFlip;
         fn.self[var::image_alpha] = fn.self[var::image_alpha].Get() == kGlitchHigh ? kGlitchLow : kGlitchHigh;
     }
-    if (!fn.call(fun::instance_exists, player)) return;
-    fn.line(4);
-    if (fn.call(fun::is_undefined, fn.self[var::GetRandCharSpriteFunc].Get()))
-        fn.self[var::GetRandCharSpriteFunc] = RandomSpriteMethod(fn);
-    fn.line(5);
-    fn.self[var::x] = zk::On(player)[var::x].Get();
-    fn.self[var::y] = zk::On(player)[var::y].Get();
-    fn.line(6);
-    fn.self[var::sprite_index] = PlayerSprite(fn, fn.self[var::GetRandCharSpriteFunc]);
-    fn.line(7);
-    fn.self[var::image_index] = zk::On(player)[var::image_index].Get();
-    fn.self[var::image_xscale] = zk::On(player)[var::image_xscale].Get();
-    fn.self[var::image_yscale] = zk::On(player)[var::image_yscale].Get();
-    fn.line(8);
-    const zk::Value f = fn.call(zkc_Script_map_range, 0.0, fn.self[var::mMaxDuration].Get(), 0.0, 1.0,
-                                fn.self[var::mDuration].Get());
-    fn.line(9);
-    fn.call(zkc_Script_draw_sprite_special, fn.self[var::sprite_index].Get(), fn.self[var::image_index].Get(),
-            fn.self[var::x].Get(), fn.self[var::y].Get(), fn.self[var::image_xscale].Get(),
-            fn.self[var::image_yscale].Get(), fn.self[var::image_angle].Get(), fn.self[var::image_blend].Get(),
-            fn.self[var::image_alpha].Get() * f);
+    // Without a player there is nothing to copy or draw, but the image still runs out and goes back to its pool.
+    if (fn.call(fun::instance_exists, player)) {
+        fn.line(4);
+        if (fn.call(fun::is_undefined, fn.self[var::GetRandCharSpriteFunc].Get()))
+            fn.self[var::GetRandCharSpriteFunc] = RandomSpriteMethod(fn);
+        fn.line(5);
+        fn.self[var::x] = zk::On(player)[var::x].Get();
+        fn.self[var::y] = zk::On(player)[var::y].Get();
+        fn.line(6);
+        fn.self[var::sprite_index] = PlayerSprite(fn, fn.self[var::GetRandCharSpriteFunc]);
+        fn.line(7);
+        fn.self[var::image_index] = zk::On(player)[var::image_index].Get();
+        fn.self[var::image_xscale] = zk::On(player)[var::image_xscale].Get();
+        fn.self[var::image_yscale] = zk::On(player)[var::image_yscale].Get();
+        fn.line(8);
+        const zk::Value f = fn.call(zkc_Script_map_range, 0.0, fn.self[var::mMaxDuration].Get(), 0.0, 1.0,
+                                    fn.self[var::mDuration].Get());
+        fn.line(9);
+        fn.call(zkc_Script_draw_sprite_special, fn.self[var::sprite_index].Get(), fn.self[var::image_index].Get(),
+                fn.self[var::x].Get(), fn.self[var::y].Get(), fn.self[var::image_xscale].Get(),
+                fn.self[var::image_yscale].Get(), fn.self[var::image_angle].Get(), fn.self[var::image_blend].Get(),
+                fn.self[var::image_alpha].Get() * f);
+    }
     fn.line(10);
     if (fn.self[var::mDuration].Get() <= 0.0) fn.call(fun::instance_deactivate_object, fn.self[var::id].Get());
 }

@@ -7,6 +7,7 @@
 #include "framework/Framework.h"
 #include "music/Music.h"
 
+#include <algorithm>
 #include <iterator>
 
 ZK_VARIABLE(evt)
@@ -80,6 +81,12 @@ void Play(const zk::Call& fn, const zk::Value& sound, const zk::Value& gain, con
     fn.call(fun::audio_play_sound, sound, kPriority, zk::Value::Bool(false), gain, 0.0, pitch);
 }
 zk::Value RandomRange(const zk::Call& fn, double a, double b) { return fn.call(fun::random_range, a, b); }
+// audio_play_sound(s, 500, false, g, 0, random_range(lo, hi)) for a sound already
+// chosen: the sound's draw comes before the pitch's, as the row is written.
+void PlayAtRandomPitch(const zk::Call& fn, const zk::Value& sound, const zk::Value& gain, double lo, double hi) {
+    const zk::Value pitch = RandomRange(fn, lo, hi);
+    Play(fn, sound, gain, pitch);
+}
 zk::Value AnyJump(const zk::Call& fn) {
     return fn.call(fun::choose, snd::snd_Jump1, snd::snd_Jump2, snd::snd_Jump3, snd::snd_Jump4);
 }
@@ -136,23 +143,24 @@ ZK_METHOD(SfxManager, OnEvent) {
     fn.line(3);
     switch (*row) {
     // ---- play
-    case GameEvent::PLAYER_JUMPED: Play(fn, AnyJump(fn), 0.4, RandomRange(fn, 0.95, 1.05)); break;
-    case GameEvent::PLAYER_DOUBLE_JUMPED: Play(fn, AnyJump(fn), 0.45, RandomRange(fn, 1.15, 1.225)); break;
+    case GameEvent::PLAYER_JUMPED: PlayAtRandomPitch(fn, AnyJump(fn), 0.4, 0.95, 1.05); break;
+    case GameEvent::PLAYER_DOUBLE_JUMPED: PlayAtRandomPitch(fn, AnyJump(fn), 0.45, 1.15, 1.225); break;
     case GameEvent::PLAYER_LANDED:
-        Play(fn, fn.call(fun::choose, snd::snd_Land1, snd::snd_Land2, snd::snd_Land3), 0.65,
-             RandomRange(fn, 0.95, 1.05));
+        PlayAtRandomPitch(fn, fn.call(fun::choose, snd::snd_Land1, snd::snd_Land2, snd::snd_Land3), 0.65, 0.95, 1.05);
         break;
     case GameEvent::SAW_JUMPED_OVER: {
         // k = currentCount - 1; the fifth saw's sound for every later one, each louder.
+        // A count below 1 (the sender never posts one) takes the first saw's sound.
         const zk::Value k = zk::On(p)[var::currentCount].Get() - 1.0;
-        Play(fn, kJumpedOverScale[fn.call(fun::min, k, 4.0).Int()], 0.35 + 0.1 * k);
+        const int32_t index = std::max<int32_t>(0, fn.call(fun::min, k, 4.0).Int());
+        Play(fn, kJumpedOverScale[index], 0.35 + 0.1 * k);
         break;
     }
     case GameEvent::SAWS_SCORED: {
         const zk::Value n = ScoredCount(fn, p);
         Play(fn, n < 2.0 ? snd::snd_ScoreSingle : n == 2.0 ? snd::snd_ScoreDouble : snd::snd_ScoreMulti, 0.55);
-        Play(fn, fn.call(fun::choose, snd::snd_Score1, snd::snd_Score2, snd::snd_Score3, snd::snd_Score4),
-             0.35 + 0.1 * (n - 1.0), RandomRange(fn, 0.95, 1.05));
+        PlayAtRandomPitch(fn, fn.call(fun::choose, snd::snd_Score1, snd::snd_Score2, snd::snd_Score3, snd::snd_Score4),
+                          0.35 + 0.1 * (n - 1.0), 0.95, 1.05);
         break;
     }
     case GameEvent::TIME_PICKUP_COLLECTED:

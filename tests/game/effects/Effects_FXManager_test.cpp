@@ -39,6 +39,9 @@ struct HarnessEffectsManager : ::testing::Test {
 };
 
 TEST_F(HarnessEffectsManager, EachPlayerEventPlacesItsEffectScaledInThePhantomMode) {
+    // A new manager is in the classic mode, held as the mode enumeration's integer like the play state's.
+    EXPECT_TRUE(static_cast<bool>(game.Call("is_int64", {game.Member(manager, "mMode")})));
+    EXPECT_EQ(game.Member(manager, "mMode").Real(), 0);
     game.Call("variable_instance_set", {player, Value::String("x"), Value(50.0)});
     game.Call("variable_instance_set", {player, Value::String("y"), Value(120.0)});
     game.Call("variable_instance_set", {player, Value::String("image_xscale"), Value(-1.0)});

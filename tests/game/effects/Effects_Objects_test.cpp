@@ -221,6 +221,34 @@ TEST_F(HarnessEffectsObjects, TheHypeRingWritesAnAfterimageEveryFourOrFiveStepsA
     EXPECT_NEAR(zk::At(game.Member(fx, "mParticleScale"), 0).Real(), 1.85, 1e-9);
 }
 
+TEST_F(HarnessEffectsObjects, TheHypeRingsIntervalIsUpdatesSharedStaticReadEachStep) {
+    Value fx = New(zkc_Script_HypeModeFx_code);
+    Method(game, fx, "Init");
+    Method(game, fx, "SetActive", {Value::Bool(true)});
+    game.SetGlobal("dt", Value(1.0 / 60));
+    game.SetGlobal("dt2", Value(1.0 / 60));
+    auto step = [&] {
+        const double index = Get(fx, "mIndex");
+        Method(game, fx, "Update", {Value(10.0), Value(20.0), spr::s_VaraduvRun.AsValue(), Value(2.0)});
+        return Get(fx, "mIndex") != index;
+    };
+    step();
+    // The method's own static struct, as a script reaches it.
+    const Value statics = game.Call("static_get", {game.Call("method_get_index", {game.Member(fx, "Update")})});
+    EXPECT_NEAR(Get(statics, "interval"), 0.075, 1e-12);
+    // A script doubles it: from then on an after-image every nine or ten steps.
+    Set(game, statics, "interval", Value(0.15));
+    std::vector<int> writes;
+    for (int n = 1; n <= 60; ++n)
+        if (step()) writes.push_back(n);
+    ASSERT_GE(writes.size(), 5u);
+    for (size_t i = 1; i < writes.size(); ++i) {
+        const int gap = writes[i] - writes[i - 1];
+        EXPECT_TRUE(gap == 9 || gap == 10) << i << " gap " << gap;
+    }
+    Set(game, statics, "interval", Value(0.075));
+}
+
 }  // namespace
 
 namespace {
@@ -262,6 +290,18 @@ TEST_F(HarnessEffectsPhantom, GlitchImagesComeFromTheSecondScoringLandingOneAtAT
     Method(game, image, "Draw");
     Method(game, image, "Draw");
     EXPECT_FALSE(static_cast<bool>(game.Call("instance_exists", {image})));
+}
+
+TEST_F(HarnessEffectsPhantom, AGlitchImageStillGoesBackToItsPoolOnceThePlayerIsGone) {
+    const Value pool = game.Call("ds_map_find_value", {game.Global("pools"), obj::o_PhantomPlayerFx.AsValue()});
+    const Value image = Method(game, pool, "Spawn");
+    ASSERT_TRUE(static_cast<bool>(game.Call("instance_exists", {image})));
+    game.Call("instance_destroy", {obj::o_Player.AsValue()});
+    ASSERT_EQ(game.Count(obj::o_Player.index), 0);
+    game.SetGlobal("dt2", Value(1.0 / 60));
+    for (int frame = 0; frame < 24; ++frame) Method(game, image, "Draw");
+    EXPECT_FALSE(static_cast<bool>(game.Call("instance_exists", {image})));
+    EXPECT_EQ(game.Count(obj::o_PhantomPlayerFx.index), 0);
 }
 
 TEST_F(HarnessEffectsPhantom, TheFadeOutBlinksForTwoSecondsThenReportsItsEndOnce) {

@@ -90,6 +90,7 @@ const SfxCase kSfxCases[] = {
     {7, nullptr, 0, {{kJumps, 0.4, 0.95, 1.05}}},
     {12, nullptr, 0, {{kJumps, 0.45, 1.15, 1.225}}},
     {15, nullptr, 0, {{kLandings, 0.65, 0.95, 1.05}}},
+    {9, "currentCount", 0, {{{27}, 0.25}}},  // below the first saw: its sound, never outside the scale
     {9, "currentCount", 1, {{{27}, 0.35}}},
     {9, "currentCount", 2, {{{28}, 0.45}}},
     {9, "currentCount", 3, {{{29}, 0.55}}},
@@ -179,6 +180,44 @@ TEST(HarnessMusicManagers, EveryEffectRowStartsItsSoundsAtTheirGainsAndPitches) 
     Set(m.game, m.Save(), "timeupDisplay", Value::Bool(false));
     m.Send(sfx, 20);
     EXPECT_TRUE(Voices().empty());
+}
+
+// The rows that draw both a sound and a pitch draw the sound first: a seeded
+// run repeats the same (sound, pitch) pair, whatever compiled the game.
+TEST(HarnessMusicManagers, RowsWithARandomSoundDrawItBeforeTheirRandomPitch) {
+    testsupport::TempDir dir("music_sfx_order");
+    MusicGame m(dir.String() + "/out.wav");
+    ASSERT_TRUE(m.Ready()) << m.game.Error();
+    const Value sfx = m.Manager("sfxManager");
+    struct Row {
+        double evt;
+        std::vector<double> sounds;  // choose's arguments
+        double low, high;            // random_range's
+    };
+    const Row rows[] = {
+        {7, {23, 24, 25, 26}, 0.95, 1.05},
+        {12, {23, 24, 25, 26}, 1.15, 1.225},
+        {15, {32, 33, 34}, 0.95, 1.05},
+        {10, {10, 11, 12, 13}, 0.95, 1.05},
+    };
+    for (const Row& row : rows) {
+        for (double seed : {3.0, 11.0, 1234.0}) {
+            const std::vector<double>& c = row.sounds;
+            m.game.Call("random_set_seed", {Value(seed)});
+            const double sound = c.size() == 3 ? m.game.Call("choose", {Value(c[0]), Value(c[1]), Value(c[2])}).Real()
+                                               : m.game.Call("choose", {Value(c[0]), Value(c[1]), Value(c[2]),
+                                                                        Value(c[3])}).Real();
+            const double pitch = m.game.Call("random_range", {Value(row.low), Value(row.high)}).Real();
+            Audio_StopAll(true);
+            Value params = Params(m.game, "array", Rows(1));
+            m.game.Call("random_set_seed", {Value(seed)});
+            m.Send(sfx, row.evt, params);
+            const std::vector<Voice> voices = Voices();
+            ASSERT_FALSE(voices.empty()) << row.evt;
+            EXPECT_EQ(voices.back().sound, sound) << "event " << row.evt << " seed " << seed << Describe(voices);
+            EXPECT_NEAR(voices.back().pitch, pitch, 1e-6) << "event " << row.evt << " seed " << seed;
+        }
+    }
 }
 
 TEST(HarnessMusicManagers, PickupsClimbTheScaleInsideTheWindowAndStartAgainAfterIt) {
