@@ -250,6 +250,12 @@ void PlaceCurve(AnimationCurve* curve, int32_t slot) {
 
 }  // namespace
 
+size_t DoubledCapacity(size_t count) {
+    size_t capacity = count == 0 ? 0 : 1;
+    while (capacity < count) capacity *= 2;
+    return capacity;
+}
+
 AnimationCurve* AnimCurveManager::AddCurve() {
     auto free = std::find(s_curves.slots.begin(), s_curves.slots.end(), nullptr);
     if (free == s_curves.slots.end()) {
@@ -445,9 +451,21 @@ bool AnimCurve_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         if (!StageChannels(&cursor, end, U32(record + Acrv::CurveChannelCount), what, &staged[i])) return false;
         present[i] = true;
     }
-    AnimCurveManager::FreeAll();
-    // The curve of position i sits in slot i; empty positions stay free.
-    s_curves.slots.assign(count, nullptr);
+    // Curves already in the table and not from an earlier chunk (those the
+    // sprites' sequence blocks own, read before this chunk) stay in it, in
+    // the slots after the chunk's: no script has seen their indices yet.
+    std::vector<AnimationCurve*> kept;
+    for (AnimationCurve* curve : s_curves.slots)
+        if (curve && !curve->m_fromDataFile) kept.push_back(curve);
+    for (AnimationCurve* curve : s_curves.slots)
+        if (curve && curve->m_fromDataFile) {
+            curve->m_index = -1;
+            GC_RemoveRoot(curve);
+        }
+    // The curve of position i sits in slot i; empty positions stay free. The
+    // capacity is what doubling from 1 gives for the chunk's count.
+    s_curves.slots.assign(DoubledCapacity(count), nullptr);
+    s_curves.count = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (!present[i]) continue;
         auto* curve = new AnimationCurve();
@@ -458,6 +476,11 @@ bool AnimCurve_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         BuildChannels(staged[i], curve);
         curve->m_fromDataFile = true;
         PlaceCurve(curve, static_cast<int32_t>(i));
+    }
+    size_t slot = count;
+    for (AnimationCurve* curve : kept) {
+        if (slot == s_curves.slots.size()) s_curves.slots.resize(slot == 0 ? 1 : slot * 2, nullptr);
+        PlaceCurve(curve, static_cast<int32_t>(slot++));
     }
     return true;
 }

@@ -101,8 +101,15 @@ public:
     static int32_t Capacity();
 };
 
-// The ACRV chunk: every curve record in the slot of its position. Damage
-// fails the load with one message naming the curve position.
+// The capacity a table doubling from 1 reaches for count entries: the
+// smallest power of two at least count, 0 for none. The curve and sequence
+// tables read from the data file take it.
+size_t DoubledCapacity(size_t count);
+
+// The ACRV chunk: every curve record in the slot of its position, then the
+// curves already in the table that no earlier chunk made (the sprites'
+// owned curves) in the slots after them. Damage fails the load with one
+// message naming the curve position.
 bool AnimCurve_Load(uint8_t* body, uint32_t size, uint8_t* fileBase);
 // One curve record embedded in a sequence at *cursor (advanced past it), read
 // into a new curve (in the table when addToTable is set); null on damage

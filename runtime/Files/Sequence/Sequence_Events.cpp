@@ -73,12 +73,11 @@ void Sequence_CallEventMethod(CSequence* sequence, CSequenceInstance* instance, 
 
 void Sequence_CallMoment(CObjectBase* data, CSequenceInstance* instance) {
     if (!data || !instance) return;
-    auto* keyData = static_cast<SequenceKeyframeData*>(data);
-    if (keyData->m_type != SEQ_KEYS_MOMENT) return;
-    // A script's own "event" member comes before the bound function.
-    const RValue* own = keyData->FindVariable("event");
+    // The data's own member "event", whatever data a script put in the
+    // moment list; looking does not add the member to data without one.
+    if (!data->HasVariable("event")) return;
     RValue callee;
-    RValue_Copy(&callee, own ? own : &static_cast<SequenceMomentKeyframeData*>(keyData)->m_event);
+    RValue_Copy(&callee, data->FindVariable("event"));
     CallUnbound(&callee, instance);
     RValue_Free(&callee);
 }
@@ -213,9 +212,14 @@ void DispatchMessageList(std::vector<MessageRecord>& list, const char* eventType
         if (!record.key) continue;
         auto* data = static_cast<SequenceMessageEventKeyframeData*>(record.key->FirstChannel());
         if (!data || data->m_type != SEQ_KEYS_MESSAGE) continue;
-        // The texts are copied: a handler may change the keyframe's list.
+        // The texts are copied: a handler may change the keyframe's list. A
+        // text the file left out is broadcast as the number 0.
         const std::vector<std::string> messages = data->m_events;
-        for (const std::string& message : messages) Broadcast(eventType, record.elementId, message.c_str());
+        const std::vector<bool> present = data->m_eventPresent;
+        for (size_t m = 0; m < messages.size(); ++m) {
+            const bool given = m >= present.size() || present[m];
+            Broadcast(eventType, record.elementId, given ? messages[m].c_str() : nullptr);
+        }
     }
 }
 

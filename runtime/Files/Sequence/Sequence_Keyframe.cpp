@@ -81,18 +81,12 @@ void SequenceCurveKeyframeData::SetEmbeddedCurve(AnimationCurve* curve) {
 }
 
 SequenceMomentKeyframeData::SequenceMomentKeyframeData() : SequenceKeyframeData(kType) {
-    m_event.v64 = 0;
-    m_event.val = -1.0;
-    m_event.flags = 0;
-    m_event.kind = KIND_NUMBER;
-}
-
-SequenceMomentKeyframeData::~SequenceMomentKeyframeData() { RValue_Free(&m_event); }
-
-bool SequenceMomentKeyframeData::Mark(uint32_t* bitmap, int32_t bitCount) {
-    if (!CObjectBase::Mark(bitmap, bitCount)) return false;
-    GC_MarkValue(&m_event, this);
-    return true;
+    RValue none;
+    none.v64 = 0;
+    none.val = -1.0;
+    none.flags = 0;
+    none.kind = KIND_NUMBER;
+    SetVarValue("event", &none, 0);
 }
 
 SequenceKeyframeData* SequenceKeyframeData_Create(int32_t type) {

@@ -155,16 +155,14 @@ struct SequenceMessageEventKeyframeData : SequenceKeyframeData {
     std::vector<std::string> m_events;
     std::vector<bool> m_eventPresent;  // false: the file gave no text
 };
-// A moment: the method its function becomes at preparation, the real -1
-// before or without one; the function's name until then.
+// A moment: its member "event" holds the method its function becomes at
+// preparation (or a script's), the real -1 before or without one; the
+// function's name is kept until preparation.
 class SequenceMomentKeyframeData : public SequenceKeyframeData {
 public:
     static constexpr int32_t kType = SEQ_KEYS_MOMENT;
     SequenceMomentKeyframeData();
-    ~SequenceMomentKeyframeData() override;
-    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
 
-    RValue m_event;
     std::string m_functionName;
     bool m_hasFunctionName = false;
 };

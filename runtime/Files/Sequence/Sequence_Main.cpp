@@ -12,6 +12,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_GC.h"
+#include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Sequence/Sequence_Track.h"
@@ -110,7 +111,8 @@ CSequence* CreateSequence() {
 }
 
 void PlaceLoaded(CSequence* sequence, int32_t index, int32_t count) {
-    if (s_table.slots.size() < static_cast<size_t>(count)) s_table.slots.resize(static_cast<size_t>(count), nullptr);
+    const size_t capacity = DoubledCapacity(static_cast<size_t>(count));
+    if (s_table.slots.size() < capacity) s_table.slots.resize(capacity, nullptr);
     sequence->m_fromDataFile = true;
     Place(sequence, static_cast<size_t>(index));
     s_table.fromDataFile = count;
@@ -226,12 +228,10 @@ void BindSequence(CSequence* sequence) {
         if (FindFunctionId(data->m_functionName.c_str(), &id) && id >= 0) {
             RValue method = UnboundMethod(id);
             if (KindOf(method) == KIND_OBJECT) {
-                RValue_Free(&data->m_event);
-                data->m_event = method;
+                data->SetVarValue("event", &method, 0);
                 GC_WriteBarrier(data, method.pObj);
-            } else {
-                RValue_Free(&method);
             }
+            RValue_Free(&method);
         }
         data->m_functionName.clear();
         data->m_hasFunctionName = false;

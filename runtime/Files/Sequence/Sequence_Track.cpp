@@ -191,6 +191,9 @@ void SequenceTrack::InitPrototype() {
                          "SequenceAudioEffectTrackPrototype", table, rows);
         break;
     default:
+        // The shared plain-track class always takes the plain rows: a clip
+        // mask passes through here too before it binds its own class.
+        table = SequenceStruct_TrackRows(SEQ_TRACK_GROUP, &rows);
         InitNativeStruct(&s_trackPrototypes.track, "SequenceTrack", "SequenceTrackPrototype", table, rows);
         break;
     }

@@ -13,6 +13,7 @@
 #include "Function/Function_Resource.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_AnimCurveLayout.h"
+#include "Sequence/Sequence_Class.h"
 #include "Tags/TagManager.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"
@@ -263,6 +264,42 @@ TEST_F(AnimCurves, BuiltinsAnswerAndRefuseAsRows) {
     std::vector<int32_t> ids;
     AnimCurve_GetIds(&ids);
     EXPECT_EQ(ids, (std::vector<int32_t>{0, 2, 3, 4}));
+}
+
+// The curve and sequence tables read from the data file take the capacity
+// doubling from 1 gives: an index past the last entry but inside that
+// capacity is an empty slot, not a reference out of range.
+TEST_F(AnimCurves, LoadedTablesBoundTheirArgumentsByTheDoubledCapacity) {
+    const struct {
+        size_t count;
+        int32_t index;
+        const char* curve;
+        const char* sequence;
+    } rows[] = {
+        {1, 0, "AnimationCurve", "Sequence"},
+        {1, 1, "error: animcurve_get argument 1 invalid reference to (animcurve) - requested 1 max is 1",
+         "error: sequence_get argument 1 invalid reference to (sequence) - requested 1 max is 1"},
+        {3, 3, "error: animcurve_get() - specified curve not valid", "error: sequence_get() - specified sequence not valid"},
+        {3, 4, "error: animcurve_get argument 1 invalid reference to (animcurve) - requested 4 max is 4",
+         "error: sequence_get argument 1 invalid reference to (sequence) - requested 4 max is 4"},
+        {4, 3, "AnimationCurve", "Sequence"},
+        {4, 4, "error: animcurve_get argument 1 invalid reference to (animcurve) - requested 4 max is 4",
+         "error: sequence_get argument 1 invalid reference to (sequence) - requested 4 max is 4"},
+        {5, 7, "error: animcurve_get() - specified curve not valid", "error: sequence_get() - specified sequence not valid"},
+        {5, 8, "error: animcurve_get argument 1 invalid reference to (animcurve) - requested 8 max is 8",
+         "error: sequence_get argument 1 invalid reference to (sequence) - requested 8 max is 8"},
+    };
+    for (const auto& r : rows) {
+        Pack::Game game;
+        game.curves.assign(r.count, {true, "c", {Channel("a", 0, {{0, 0}, {1, 1}})}});
+        game.sequences.resize(r.count);
+        ASSERT_EQ(Load(game), "");
+        const uint32_t body = formtest::ChunkBody(bytes, FormLayout::Tag::SEQN);
+        ASSERT_TRUE(Sequence_Load(image->data() + body, formtest::ReadU32(bytes, body - 4), image->data()));
+        EXPECT_EQ(Run("animcurve_get", {r.index}), r.curve) << r.count << " curves, index " << r.index;
+        EXPECT_EQ(Run("sequence_get", {r.index}), r.sequence) << r.count << " sequences, index " << r.index;
+        SequenceAssets::FreeAll();
+    }
 }
 
 TEST_F(AnimCurves, PropertiesReadWriteAndRefuseAsRows) {

@@ -8,6 +8,7 @@
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
 #include "Base/Code_Value.h"
 #include "Base/Debug_Console.h"
 #include "Sequence/Sequence_AnimCurve.h"
@@ -166,6 +167,10 @@ struct SequenceLoad : kit::KitFixture {
         }
         return nullptr;
     }
+    // A moment's `event` as a script reads it.
+    static const RValue* EventOf(CObjectBase* data) {
+        return data->GetVarForRead(Variable_GetOrAddSlot(nullptr, "event"));
+    }
     uint32_t RecordOffset(uint32_t body, uint32_t index) { return formtest::ReadU32(bytes, body + L::Offsets + 4 * index); }
 };
 
@@ -279,12 +284,12 @@ TEST_F(SequenceLoad, MessageAndMomentKeyframesAreRewrittenAndBoundAtPreparation)
     EXPECT_EQ(KindOf(*s->GetVariable("event_create")), KIND_OBJECT);
     SequenceKeyframeStore* moments = s->m_momentKeyframes;
     ASSERT_EQ(moments->GetKeyframeCount(), 2);
-    const auto* bound = static_cast<SequenceMomentKeyframeData*>(moments->At(0)->FirstChannel());
-    const auto* unbound = static_cast<SequenceMomentKeyframeData*>(moments->At(1)->FirstChannel());
-    EXPECT_EQ(KindOf(bound->m_event), KIND_OBJECT);
+    auto* bound = static_cast<SequenceMomentKeyframeData*>(moments->At(0)->FirstChannel());
+    auto* unbound = static_cast<SequenceMomentKeyframeData*>(moments->At(1)->FirstChannel());
+    EXPECT_EQ(KindOf(*EventOf(bound)), KIND_OBJECT);
     EXPECT_FALSE(bound->m_hasFunctionName);
-    EXPECT_EQ(KindOf(unbound->m_event), KIND_NUMBER);
-    EXPECT_EQ(unbound->m_event.val, -1.0);
+    EXPECT_EQ(KindOf(*EventOf(unbound)), KIND_NUMBER);
+    EXPECT_EQ(EventOf(unbound)->val, -1.0);
 }
 
 TEST_F(SequenceLoad, TheTableAnswersByIndexAndNameAndAChunkOfNoneSucceeds) {
@@ -328,9 +333,8 @@ TEST_F(SequenceLoad, AMomentChannelConsumesTwoWordsOrThreeByItsCount) {
     game.sequences = {s};
     ASSERT_EQ(Load(game), "");
     ASSERT_TRUE(Sequence_Prepare());
-    const auto* second =
-        static_cast<SequenceMomentKeyframeData*>(SequenceManager_GetSequence(0)->m_momentKeyframes->At(1)->FirstChannel());
-    EXPECT_EQ(KindOf(second->m_event), KIND_OBJECT);
+    SequenceKeyframeData* second = SequenceManager_GetSequence(0)->m_momentKeyframes->At(1)->FirstChannel();
+    EXPECT_EQ(KindOf(*EventOf(second)), KIND_OBJECT);
 }
 
 // A sequence whose one track holds a chain of children depth deep.
@@ -449,6 +453,47 @@ TEST_F(SequenceLoad, ASpriteTakesItsOriginFromItsSequenceBlock) {
     float start = -1;
     EXPECT_TRUE(Sprite_GetFirstFrameKeyStart(loaded, &start));
     EXPECT_EQ(start, 4.0f);
+    Sprite_Init();
+}
+
+// The sprites are read before the curve chunk: a curve a sprite's track owns
+// stays in the table, in the slot after the chunk's curves.
+TEST_F(SequenceLoad, ACurveASpritesTrackOwnsStaysInTheTableAfterTheCurveChunk) {
+    Pack::Game game;
+    game.curves = {{true, "first", {Ramp()}}, {true, "second", {Ramp()}}};
+    Pack::Sprite sprite;
+    sprite.name = "spr_owned";
+    Pack::Sequence s;
+    Pack::SeqTrack real = Track("RealTrack", "real", {Key(0, 1, {Value(0, 1)})});
+    real.curves = {{true, "", {{"half", 0, 16, {{0, 0}, {1, 2}}}}}};
+    s.tracks = {real};
+    sprite.sequence = {s};
+    game.sprites = {sprite};
+    bytes = formtest::Write(game);
+    image = std::make_unique<formtest::ExactImage>(bytes);
+    ASSERT_TRUE(LoadGameHeader(image->data(), image->size()));
+    for (uint32_t tag : {FormLayout::Tag::SPRT, FormLayout::Tag::ACRV}) {
+        const uint32_t body = formtest::ChunkBody(bytes, tag);
+        const bool read = tag == FormLayout::Tag::SPRT
+                              ? Sprite_Load(image->data() + body, formtest::ReadU32(bytes, body - 4), image->data())
+                              : AnimCurve_Load(image->data() + body, formtest::ReadU32(bytes, body - 4), image->data());
+        ASSERT_TRUE(read) << GameFile_GetError();
+    }
+    const CSprite* loaded = Sprite_Data(0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->m_pSequence, nullptr);
+    SequenceTrack* track = Named(loaded->m_pSequence->m_trackHead, "real");
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->m_ownedCurves.size(), 1u);
+    AnimationCurve* owned = track->m_ownedCurves[0];
+    EXPECT_EQ(owned->m_index, 2);
+    EXPECT_EQ(AnimCurve_Get(2), owned);
+    std::vector<int32_t> ids;
+    AnimCurve_GetIds(&ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_STREQ(AnimCurve_GetName(0), "first");
+    ASSERT_NE(AnimCurve_Get(2), nullptr);
+    EXPECT_FLOAT_EQ(AnimCurve_Get(2)->m_channels[0]->Evaluate(0.5f), 1.0f);
     Sprite_Init();
 }
 

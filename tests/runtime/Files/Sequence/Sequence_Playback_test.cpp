@@ -7,9 +7,12 @@
 #include "runtime/Files/Function/Function_LayerTest.h"
 
 #include "Room/Room_Layout.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Resource.h"
 #include "Instance/Instance_Lookup.h"
+#include "Instance/ScriptObject.h"
 #include "Particle/Particle_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
@@ -20,7 +23,9 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Variable/Variable_BuiltIn.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -349,7 +354,7 @@ TEST_F(Playback, CrossedMessagesAndMomentsReachTheSequenceInStepOrder) {
     s->m_messageEventKeyframes->AddKeyframe(false, false, std::move(map), 9, 1);
     KeyframeChannelMap moments(1);
     auto* moment = static_cast<SequenceMomentKeyframeData*>(SequenceKeyframeData_Create(SEQ_KEYS_MOMENT));
-    VM_MakeMethod(&moment->m_event, Record, nullptr);
+    SetMethod(moment, "event", Record);
     moments.Insert(0, moment);
     s->m_momentKeyframes->AddKeyframe(false, false, std::move(moments), 1, 1);
     SetMethod(s, "event_broadcast_message", Record);
@@ -536,6 +541,114 @@ TEST_F(InstanceFrames, AnInstanceTracksImageSpeedPicksTheFrameOfTheSpritesSequen
         EXPECT_FLOAT_EQ(bound->i_imagespeed, 2) << "head " << r.head;
         EXPECT_FLOAT_EQ(bound->i_imageindex, r.image) << "head " << r.head;
     }
+}
+
+// Records a broadcast's message as the handler reads it (a text or a
+// number), or a moment's call.
+RValue& RecordMessageKind(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    CDS_Map* map = DS_MapGet(g_EventDataMap);
+    if (!map) {
+        g_calls.emplace_back("moment");
+        return result;
+    }
+    RValue key;
+    RValue_InitString(&key, "message");
+    CHashEntry* e = map->Find(&key);
+    RValue_Free(&key);
+    if (!e)
+        g_calls.emplace_back("no message");
+    else if (KindOf(e->m_value) == KIND_STRING)
+        g_calls.emplace_back(QBGetString(1, &e->m_value, 0));
+    else
+        g_calls.push_back("number " + std::to_string(static_cast<int>(e->m_value.val)));
+    return result;
+}
+
+// The same as the built-in that stands in for the moment's function.
+void RecordMessageKindBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+    RecordMessageKind(self, other, result, 0, nullptr);
+}
+
+// A looping sequence read from the data file: messages at 9 (the second
+// text left out of the file) and a moment at 1 naming a built-in the test
+// replaces with a recorder while it runs.
+struct FileEvents : Playback {
+    Pack::Game Game() override {
+        Pack::Game game = Playback::Game();
+        Pack::Sequence s;
+        s.name = "seq_events";
+        s.loopMode = 1;
+        s.length = 10;
+        s.playbackSpeed = 4;
+        s.playbackSpeedType = 1;
+        Pack::SeqChannel texts;
+        texts.messages = {"kept", "zk_left_out"};
+        s.messages = {{9, 1, false, false, {texts}}};
+        Pack::SeqChannel moment;
+        moment.function = kMomentFunction;
+        s.moments = {{1, 1, false, false, {moment}}};
+        game.sequences = {s};
+        return game;
+    }
+    void SetUp() override {
+        Playback::SetUp();
+        int id = -1;
+        ASSERT_TRUE(FindFunctionId(kMomentFunction, &id));
+        const char* name = nullptr;
+        int args = 0;
+        GetBuiltinFunction(id, &name, &m_builtin, &args);
+        ReplaceBuiltinFunction(kMomentFunction, &RecordMessageKindBuiltin);
+    }
+    void TearDown() override {
+        if (m_builtin) ReplaceBuiltinFunction(kMomentFunction, m_builtin);
+        Playback::TearDown();
+    }
+    // Reads the sequence chunk, with the second message text's offset set to
+    // 0 (a text the file leaves out), and binds the functions.
+    CSequence* LoadSequence() {
+        std::vector<uint8_t> bytes = formtest::Write(Game());
+        const uint32_t body = formtest::ChunkBody(bytes, FormLayout::Tag::SEQN);
+        const std::string text = "zk_left_out";
+        const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+        EXPECT_NE(at, bytes.end());
+        const uint32_t offset = static_cast<uint32_t>(at - bytes.begin());
+        uint8_t* image = m_image->data();
+        bool cleared = false;
+        for (uint32_t i = body; i + 4 <= bytes.size(); i += 4) {
+            if (formtest::ReadU32(bytes, i) != offset) continue;
+            std::memset(image + i, 0, 4);
+            cleared = true;
+            break;
+        }
+        EXPECT_TRUE(cleared);
+        EXPECT_TRUE(Sequence_Load(image + body, formtest::ReadU32(bytes, body - 4), image)) << GameFile_GetError();
+        EXPECT_TRUE(Sequence_Prepare());
+        return SequenceManager_GetSequence(0);
+    }
+    static constexpr const char* kMomentFunction = "sequence_exists";
+    BuiltinFunction m_builtin = nullptr;
+};
+
+// The name "event" is known before the data file's moments are bound: the
+// moment still fires, a script reads its method from `event`, and the text
+// the file left out is broadcast as the number 0.
+TEST_F(FileEvents, AFileMomentFiresThroughItsEventMemberAndAMissingTextIsBroadcastAsZero) {
+    Variable_GetOrAddSlot(nullptr, "event");
+    CSequence* s = LoadSequence();
+    ASSERT_NE(s, nullptr);
+    SequenceKeyframeStore* moments = s->m_momentKeyframes;
+    ASSERT_EQ(moments->GetKeyframeCount(), 1);
+    CObjectBase* data = moments->At(0)->FirstChannel();
+    const RValue* event = data->GetVarForRead(Variable_GetOrAddSlot(nullptr, "event"));
+    EXPECT_EQ(KindOf(*event), KIND_OBJECT);
+    if (KindOf(*event) == KIND_OBJECT) { EXPECT_TRUE(JS_IsFunctionObject(event->pObj)); }
+    SetMethod(s, "event_broadcast_message", RecordMessageKind);
+    Play(s);
+    Steps(3);
+    // 0 -> 4 crosses the moment; 8 -> 2 wraps past the messages and the
+    // moment again.
+    const std::vector<std::string> expected = {"moment", "kept", "number 0", "moment"};
+    EXPECT_EQ(g_calls, expected);
 }
 
 }  // namespace

@@ -145,13 +145,15 @@ constexpr int32_t W = ARRAY_INDEX_WHOLE;
 TEST_F(SequenceStructs, SequencesAndTracksAsRows) {
     CSequence* s = Named(SequenceAssets::CreateSequence(), "s");
     s->m_length = 60;
+    // The clip mask is the first track made: the plain tracks' shared class
+    // must not take its rows.
+    auto* clip = Named(static_cast<SequenceTrack*>(SequenceTrack_Create(SEQ_TRACK_CLIPMASK)), "clip");
     SequenceTrack* t = NewTrack(SEQ_TRACK_GRAPHIC, "t");
     SequenceTrack* t1 = NewTrack(SEQ_TRACK_GRAPHIC, "t1");
     SequenceTrack* t2 = NewTrack(SEQ_TRACK_GRAPHIC, "t2");
     SequenceTrack* t3 = NewTrack(SEQ_TRACK_GRAPHIC, "t3");
     SequenceTrack* group = NewTrack(SEQ_TRACK_GROUP, "group");
     SequenceTrack* real = NewTrack(SEQ_TRACK_REAL, "real");
-    auto* clip = Named(static_cast<SequenceTrack*>(SequenceTrack_Create(SEQ_TRACK_CLIPMASK)), "clip");
     SequenceTrack* mask1 = NewTrack(SEQ_TRACK_CLIPMASK_MASK, "mask1");
     SequenceTrack* mask2 = NewTrack(SEQ_TRACK_CLIPMASK_MASK, "mask2");
     SequenceTrack* subject = NewTrack(SEQ_TRACK_CLIPMASK_SUBJECT, "subject");
@@ -207,6 +209,11 @@ TEST_F(SequenceStructs, SequencesAndTracksAsRows) {
         {clip, "mask", true, Obj(mask2), W, ""},
         {clip, "tracks", false, {}, W, "[subject,mask2]"},
         {clip, "mask", false, {}, W, "mask2"},
+        {group, "mask", false, {}, W, "no property"},
+        {group, "subject", false, {}, W, "no property"},
+        {mask1, "mask", false, {}, W, "no property"},
+        {t, "subject", false, {}, W, "no property"},
+        {group, "visible", false, {}, W, "1"},
         {s, "loopmode", true, A(2), W, ""},
         {s, "loopmode", true, A(-1), W, ""},
         {s, "loopmode", false, {}, W, "2"},
