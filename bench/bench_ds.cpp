@@ -10,13 +10,17 @@
 // - priority queues: N adds then N delete-min (1k, 10k), beside
 //   std::priority_queue. Every query of a priority queue is a linear scan, so
 //   this one grows with N squared.
-// The per_op counter is the time per element operation.
+// The per_op counter is the time per element operation (the mean over the
+// iterations); BM_MapFindBestOfTen reports the fastest of ten passes instead,
+// the figure bench/lua/ds.lua prints.
 #include "Base/Code_Value.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -118,6 +122,27 @@ void BM_MapFind(benchmark::State& state) {
     PerOp(state, state.range(0));
 }
 
+// The find as bench/lua/ds.lua times it: in one filled map, the fastest of
+// ten passes over all the keys, each timed alone by the process's CPU clock
+// (std::clock, what Lua's os.clock reads). best_per_op is that pass's time
+// per find.
+void BM_MapFindBestOfTen(benchmark::State& state) {
+    Keys& keys = KeysOf(static_cast<int32_t>(state.range(0)));
+    double map = CreateMap(static_cast<int32_t>(state.range(1)));
+    Fill(map, keys);
+    MapCall call(map);
+    double best = 1e300;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 10; ++pass) {
+            const std::clock_t start = std::clock();
+            for (const RValue& key : keys.values) call.Run(F_DsMapFindValue, &key);
+            best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+    }
+    DS_MapDestroyIndex(static_cast<int32_t>(map));
+    state.counters["best_per_op"] = best / static_cast<double>(state.range(0));
+}
+
 void BM_MapDelete(benchmark::State& state) {
     Keys& keys = KeysOf(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -143,6 +168,7 @@ void MapSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MapInsert)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFind)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFindBestOfTen)->Args({100000, 0})->Args({1000000, 1048576})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapDelete)->Apply(MapSizes)->Unit(benchmark::kMillisecond);
 
 void BM_StdMapInsert(benchmark::State& state) {

@@ -6,7 +6,8 @@
 # median ratios with their range at the end:
 #   particles  bench_particles update beside the LÖVE particle peer at 10,000
 #              particles (particles/run.sh), ours / peer, goal 1.5
-#   maps       bench_ds find at 100,000 keys ÷ lua5.4 bench/lua/ds.lua, goal 1
+#   maps       bench_ds find at 100,000 keys ÷ lua5.4 bench/lua/ds.lua, both
+#              the best of ten passes (BM_MapFindBestOfTen), goal 1
 #   sprites    bench_bunnymark beside the LÖVE bunnymark at 10,000, both
 #              offscreen with nearest filtering (bunnymark/run.sh), peer / ours,
 #              goal 1.5
@@ -107,13 +108,14 @@ put() {
 
 # Pairs of a benchmark of ours beside a Lua loop, into $ours, $theirs and
 # $ratios: luapairs NAME BINARY FILTER BENCHMARK LUA_LABEL LUA_FILE [LUA_ARGS...]
+# (ours is the benchmark's per_op counter, or the one named by $counter)
 luapairs() {
   local name=$1 binary=$2 filter=$3 benchmark=$4 label=$5 file=$6 a b r
   shift 6
   ours="" theirs="" ratios=""
   for r in $(seq "$pairs"); do
     gbench "${name}_$r" "$binary" "$filter"
-    a=$(calc "$(gfield "${name}_$r" "$benchmark" per_op) * 1e9")
+    a=$(calc "$(gfield "${name}_$r" "$benchmark" "${counter:-per_op}") * 1e9")
     (cd "$here/lua" && pin lua5.4 "$file" "$@") >"$logs/${name}_lua_$r.txt"
     b=$(tfield "$logs/${name}_lua_$r.txt" "$label")
     ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
@@ -134,7 +136,8 @@ if wants particles; then
 fi
 
 if wants maps; then
-  luapairs maps bench_ds 'BM_MapFind/100000/0$' BM_MapFind/100000/0 'map_find/100000 ' ds.lua 100000
+  counter=best_per_op luapairs maps bench_ds 'BM_MapFindBestOfTen/100000/0/' BM_MapFindBestOfTen/100000/0/ \
+    'map_find/100000 ' ds.lua 100000
   put maps "find at 100,000 keys, ns; ours/lua5.4" "$ours" "$theirs" "$ratios" 1 le
 fi
 

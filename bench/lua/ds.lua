@@ -1,8 +1,10 @@
 -- The loops of bench_ds in Lua: map insert, find and delete of N string keys
 -- (tables), list append and indexed read of 1M numbers (a sequence), and N
 -- pushes then N pops of a binary min-heap. Best of several runs, in ns per
--- element operation. With key counts as arguments (`lua5.4 ds.lua 100000`) only
--- the map loops of those counts run.
+-- element operation: the find is the best of ten passes over all the keys at
+-- every count (bench_ds's find is set against it as the best of ten). With key
+-- counts as arguments (`lua5.4 ds.lua 100000`) only the map loops of those
+-- counts run.
 local clock = os.clock
 
 local function best(runs, ops, f)
@@ -37,7 +39,7 @@ for _, n in ipairs(sizes) do
     fill()
     return clock() - start
   end)
-  local find = best(runs, n, function()
+  local find = best(10, n, function()
     local start = clock()
     local sum = 0
     for i = 1, n do sum = sum + map[keys[i]] end

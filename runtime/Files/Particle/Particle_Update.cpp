@@ -405,11 +405,13 @@ void MotionAndAppearance(ParticleEmitter* e) {
     MoveBatch batch;
     int32_t live = 0;
     for (int32_t i = 0; i < e->count; ++i) {
-        // The dead are removed first: the live records are copied down in
-        // order, and each is then moved where it now lies.
-        if (!e->particles[i]->alive) continue;
-        Particle* p = e->particles[live++];
-        if (p != e->particles[i]) *p = *e->particles[i];
+        // The dead are removed first: the live records' slots close up in
+        // order (the dead records' slots go past the count, see StepAll),
+        // and each is then moved.
+        Particle* p = e->particles[i];
+        if (!p->alive) continue;
+        if (live != i) std::swap(e->particles[live], e->particles[i]);
+        ++live;
         if (types.Get(p->type)) batch.Add(p, p, p->age, types);
     }
     batch.Flush();
@@ -451,13 +453,16 @@ void StepAll(int32_t system, ParticleEmitter* e) {
             continue;
         }
         if (t && t->step_number != 0) StepSpawn(system, e, p, t);
-        // Spawning may have moved the slot array; the records stay. The new
-        // age goes into the copy (storing it first would make the copy's
-        // wide loads wait for the narrow store).
-        Particle* q = e->particles[live++];
-        if (q != p) *q = *p;
-        q->age = age;
-        if (t) batch.Add(q, p, age, types);
+        // Spawning may have moved the slot array; the records stay where
+        // they are. The living close up by slot, not by record: a living
+        // record's slot takes the place of the first dead one's, whose
+        // record goes past the count, to be used again by the next spawn.
+        // (With the oldest dying first every living record moved down each
+        // step when the records themselves were copied.)
+        if (live != i) std::swap(e->particles[live], e->particles[i]);
+        ++live;
+        p->age = age;
+        if (t) batch.Add(p, p, age, types);
     }
     batch.Flush();
     e->count = live;

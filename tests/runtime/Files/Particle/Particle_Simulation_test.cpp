@@ -402,7 +402,9 @@ uint64_t RecordDigest(int32_t system, uint64_t h) {
 // every colour mode that follows the life, deaths and step spawns mixing
 // the types in one emitter, and a type destroyed midway. The digest of all
 // records over the run was taken from the plain per-particle step.
-TEST_F(Particles, StepsReproduceTheRecordedTrajectories) {
+// With `selfStepper` a seventh type, which no particle has, spawns its own
+// type each step. Returns the digest; the count left goes to *count.
+uint64_t MixedTypesDigest(int32_t system, bool selfStepper, int32_t* count) {
     const int32_t t0 = ParticleType_Create(), t1 = ParticleType_Create(), t2 = ParticleType_Create();
     const int32_t t3 = ParticleType_Create(), t4 = ParticleType_Create(), t5 = ParticleType_Create();
     ParticleType_SetSize(t0, 1.0f / 16, 1.0f / 16, (1.0f / 32 - 1.0f / 16) / 35, 0);
@@ -445,6 +447,11 @@ TEST_F(Particles, StepsReproduceTheRecordedTrajectories) {
     ParticleType_SetColour2(t5, 0xABCDEF, 0x123456);
     ParticleType_SetLife(t5, 60, 90);
 
+    if (selfStepper) {
+        const int32_t s = ParticleType_Create();
+        ParticleType_SetStep(s, 1, s);
+    }
+
     const int32_t e = ParticleEmitter_Create(system);
     ParticleEmitter_SetRegion(system, e, 100, 140, 200, 230, 1, 0);
     ParticleEmitter_Stream(system, e, t0, 7.5f);
@@ -458,6 +465,23 @@ TEST_F(Particles, StepsReproduceTheRecordedTrajectories) {
         ParticleSystem_Update(system);
         h = RecordDigest(system, h);
     }
-    EXPECT_EQ(ParticleSystem_CountParticles(system), 339);
+    *count = ParticleSystem_CountParticles(system);
+    return h;
+}
+
+TEST_F(Particles, StepsReproduceTheRecordedTrajectories) {
+    int32_t count = 0;
+    const uint64_t h = MixedTypesDigest(system, false, &count);
+    EXPECT_EQ(count, 339);
+    EXPECT_EQ(h, 15096501916060829161ull);
+}
+
+// While some type steps itself the life step runs as a pass of its own (its
+// error may stop it midway), then the dead are removed and the living moved:
+// the same records as the one-pass step.
+TEST_F(Particles, TheSeparateLifePassReproducesTheRecordedTrajectories) {
+    int32_t count = 0;
+    const uint64_t h = MixedTypesDigest(system, true, &count);
+    EXPECT_EQ(count, 339);
     EXPECT_EQ(h, 15096501916060829161ull);
 }
