@@ -295,13 +295,17 @@ RESOURCE_BUILTIN(F_SequenceTrackNew) {
 }
 
 // Every distinct object index the instance tracks name, in walk order; a
-// sequence already on the way is not entered again.
+// sequence already on the way is not entered again. Only instance and
+// sequence tracks count, as in playback, whatever data a script put in
+// another track's keyframes.
 void CollectObjects(SequenceTrack* first, std::vector<int32_t>* out, std::vector<const CSequence*>* path) {
     for (SequenceTrack* track = first; track; track = track->m_next) {
         SequenceKeyframeStore* store = track->LinkChainEnd()->m_store;
+        const int32_t type = track->m_type;
+        if (type != SEQ_TRACK_INSTANCE && type != SEQ_TRACK_SEQUENCE) store = nullptr;
         for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
             store->At(k)->m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
-                if (!data) return;
+                if (!data || data->m_type != type) return;
                 if (data->m_type == SEQ_TRACK_INSTANCE) {
                     const int32_t object = static_cast<SequenceInstanceKeyframeData*>(data)->m_objectIndex;
                     if (object != -1 && std::find(out->begin(), out->end(), object) == out->end())

@@ -281,6 +281,12 @@ bool SequenceAudioEffectTrack::EvaluateChannel(int32_t channel, float* out, floa
             return true;
         }
         if (p.front().time == 0.0f) return false;
+        // A first point before frame 0 makes the span from 0 negative: t is
+        // 0, the default.
+        if (p.front().time < 0.0f) {
+            *out = integer ? std::floor(reference) : reference;
+            return true;
+        }
         *out = lerp({0.0f, reference}, p.front());
         return true;
     }
@@ -597,7 +603,10 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         const bool audioRow = property >= SEQ_PROP_AUDIO_BUS;
         const int32_t wanted = colourRow ? SEQ_TRACK_COLOUR : audioRow ? SEQ_TRACK_AUDIOEFFECT : SEQ_TRACK_REAL;
         if (!anyOfFive && type != wanted) continue;
-        if (child->m_isCreationTrack && (v->setMask & bit)) continue;
+        // An effect row makes and pushes its effect before this check.
+        const bool effectRow = property > SEQ_PROP_AUDIO_BUS;
+        const bool skipCreation = child->m_isCreationTrack && (v->setMask & bit);
+        if (skipCreation && !effectRow) continue;
         SequenceTrack* end = child->LinkChainEnd();
         float a = 0.0f;
         // A real track's channel is read with its segment, for the replay.
@@ -713,6 +722,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
                 v->setMask |= bit;
                 if (track->m_type == SEQ_TRACK_AUDIO) static_cast<SequenceAudioTrack*>(track)->PushEffect(effect);
             }
+            if (skipCreation) continue;
             DriveParams(effectTrack->m_effect, end, head, length);
             break;
         }

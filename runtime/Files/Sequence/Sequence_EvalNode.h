@@ -174,7 +174,10 @@ public:
 };
 
 // From the identity the product is one 2-D affine matrix: the linear part
-// S x R and the translation -origin x S x R + position.
+// S x R and the translation -origin x S x R + position. Each element is
+// rounded as the four products round it (for finite values): the same
+// products in the same order, and the zero terms' + 0, which turns a -0
+// into +0.
 inline void SequenceEvalNode::RebuildMatrix() {
     m_matrixDue = false;
     SequenceEvalValues& v = m_values;
@@ -182,14 +185,15 @@ inline void SequenceEvalNode::RebuildMatrix() {
     const float c = std::cos(a), s = std::sin(a);
     float* m = v.matrix;
     std::memset(m, 0, sizeof v.matrix);
-    m[0] = v.scaleX * c;
-    m[1] = 0.0f - v.scaleX * s;  // +0 for no turn, as the full product gives
-    m[4] = v.scaleY * s;
-    m[5] = v.scaleY * c;
+    m[0] = v.scaleX * c + 0.0f;
+    m[1] = v.scaleX * -s + 0.0f;
+    m[4] = v.scaleY * s + 0.0f;
+    m[5] = v.scaleY * c + 0.0f;
     m[10] = 1.0f;
     m[15] = 1.0f;
-    m[12] = -(v.originX * m[0] + v.originY * m[4]) + v.posX;
-    m[13] = -(v.originX * m[1] + v.originY * m[5]) + v.posY;
+    const float ox = -v.originX * v.scaleX, oy = -v.originY * v.scaleY;
+    m[12] = (ox * c + oy * s + 0.0f) + v.posX;
+    m[13] = (ox * -s + oy * c + 0.0f) + v.posY;
 }
 
 // Evaluates the child tracks of a track at a head position into the values

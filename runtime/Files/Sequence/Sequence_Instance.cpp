@@ -179,8 +179,18 @@ namespace {
 // Calls visit(track) for every track of a list and its sub-tracks, entering
 // the sequences that sequence-track keyframes name (never one already on the
 // path). The path stack holds each track's path during its visit.
+// The data of a keyframe's channels of one type, in the map's order. Taken
+// before a visit, which can create instances whose events replace the map.
+void DataOfType(const SequenceKeyframe* key, int32_t type, std::vector<SequenceKeyframeData*>* out) {
+    out->clear();
+    key->m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
+        if (data && data->m_type == type) out->push_back(data);
+    });
+}
+
 template <class Visit>
 void WalkTracks(CSequenceInstance* owner, SequenceTrack* first, Visit&& visit) {
+    std::vector<SequenceKeyframeData*> nestedData;
     for (SequenceTrack* track = first; track; track = track->m_next) {
         PathScope trackScope(track);
         visit(track);
@@ -188,18 +198,18 @@ void WalkTracks(CSequenceInstance* owner, SequenceTrack* first, Visit&& visit) {
             SequenceKeyframeStore* store = track->LinkChainEnd()->m_store;
             for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
                 SequenceKeyframe* key = store->At(k);
-                key->m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
-                    if (!data || data->m_type != SEQ_TRACK_SEQUENCE) return;
+                DataOfType(key, SEQ_TRACK_SEQUENCE, &nestedData);
+                for (SequenceKeyframeData* data : nestedData) {
                     CSequence* nested =
                         SequenceManager_GetSequence(static_cast<SequenceSequenceKeyframeData*>(data)->m_sequenceIndex);
-                    if (!nested) return;
+                    if (!nested) continue;
                     if (SequencePathStack::Contains(nested)) {
                         owner->ReportCycle(nested);
-                        return;
+                        continue;
                     }
                     PathScope a(key), b(data), c(nested);
                     WalkTracks(owner, nested->m_trackHead, visit);
-                });
+                }
             }
         }
         if (track->m_childHead) WalkTracks(owner, track->m_childHead, visit);
@@ -214,15 +224,16 @@ CInstance* CreateFor(int32_t object, int32_t layer, CSequenceInstance* owner) {
 }  // namespace
 
 void CSequenceInstance::SetupInstanceTracks(SequenceTrack* first, int32_t object, int32_t replacement, int32_t layer) {
+    std::vector<SequenceKeyframeData*> keyData;
     WalkTracks(this, first, [&](SequenceTrack* track) {
         if (track->m_type != SEQ_TRACK_INSTANCE) return;
         SequenceKeyframeStore* store = track->LinkChainEnd()->m_store;
         for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
             SequenceKeyframe* key = store->At(k);
-            key->m_channels.ForEach([&](int32_t, SequenceKeyframeData* raw) {
-                if (!raw || raw->m_type != SEQ_TRACK_INSTANCE) return;
+            DataOfType(key, SEQ_TRACK_INSTANCE, &keyData);
+            for (SequenceKeyframeData* raw : keyData) {
                 auto* data = static_cast<SequenceInstanceKeyframeData*>(raw);
-                if (data->m_objectIndex == -1) return;
+                if (data->m_objectIndex == -1) continue;
                 PathScope a(key), b(data);
                 const SeqTrackPath& path = SequencePathStack::Current();
                 SequenceInstanceBinding* b0 = m_instances.Find(path);
@@ -258,7 +269,7 @@ void CSequenceInstance::SetupInstanceTracks(SequenceTrack* first, int32_t object
                     m_instances.Insert(SequencePathStack::Current(), fresh);
                     if (made) GC_WriteBarrier(this, made);
                 }
-            });
+            }
         }
     });
 }

@@ -16,6 +16,7 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_Class.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,9 +282,7 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
     case SEQ_PLAY_LOOP:
         if (h < 0.0f || h >= length) {
             *wrapped = true;
-            float r = std::fmod(h, length);
-            if (r < 0.0f) r += length;
-            *head = r >= length ? 0.0f : r;
+            *head = fmod_wrap(h, length);
         }
         break;
     case SEQ_PLAY_PINGPONG:

@@ -136,6 +136,68 @@ TEST_F(SequenceAudio, EffectChildrenFillTheBusFromTheTopAndANinthRaisesTheErrors
     EXPECT_EQ(other->m_bus->GetEffect(6), effects[2]->m_effect);
 }
 
+// Two reverb children, the file's first a creation track: the walk meets the
+// other first and sets the property's bit, yet the creation track still makes
+// its effect and pushes it (slot 6) before its creation check skips it.
+TEST_F(SequenceAudio, ACreationEffectTrackPushesItsEffectEvenWhenItsBitIsSet) {
+    Pack::Game game;
+    game.sounds.push_back(WavSound("snd_level", 0, Tone(0, 0.5, 0.1)));
+    game.audioGroups = {{"audiogroup_default"}};
+    ASSERT_TRUE(Start(game)) << Error();
+    auto* audio = static_cast<SequenceAudioTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIO));
+    auto* creation = static_cast<SequenceAudioEffectTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIOEFFECT));
+    creation->m_subType = 44;  // reverb
+    creation->m_isCreationTrack = true;
+    auto* plain = static_cast<SequenceAudioEffectTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIOEFFECT));
+    plain->m_subType = 44;
+    audio->AddChild(creation);
+    audio->AddChild(plain);
+    SequenceEvalValues values;
+    SequenceTrack_EvaluateChildren(audio, &values, ~uint64_t{0}, 0, 10);
+    ASSERT_NE(audio->m_bus, nullptr);
+    ASSERT_NE(plain->m_effect, nullptr);
+    ASSERT_NE(creation->m_effect, nullptr);
+    EXPECT_EQ(audio->m_bus->GetEffect(7), plain->m_effect);
+    EXPECT_EQ(audio->m_bus->GetEffect(6), creation->m_effect);
+}
+
+// A gain effect's "gain" (channel 1, default 0.5) read before the track's
+// only point: the default, or with interpolation the rise from (0, default);
+// a point before frame 0 leaves no rise, so the default again.
+TEST_F(SequenceAudio, AnEffectReadBeforeTheFirstPointGivesTheDefaultOrTheRiseFromZero) {
+    Pack::Game game;
+    game.sounds.push_back(WavSound("snd_level", 0, Tone(0, 0.5, 0.1)));
+    game.audioGroups = {{"audiogroup_default"}};
+    ASSERT_TRUE(Start(game)) << Error();
+    const struct {
+        float frame, head;
+        int32_t interpolation;
+        float value;
+    } rows[] = {
+        {10, 5, 0, 0.5f},   // no interpolation: the default
+        {10, 5, 1, 0.7f},   // halfway from (0, 0.5) to (10, 0.9)
+        {-5, -10, 1, 0.5f}, // the span from 0 is negative: t is 0
+        {-5, -2, 1, 0.9f},  // past the point: its value
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "point at " << r.frame << " head " << r.head);
+        auto* track = static_cast<SequenceAudioEffectTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIOEFFECT));
+        track->m_subType = 38;  // gain
+        track->m_interpolation = r.interpolation;
+        track->m_effect = static_cast<AudioEffectStruct*>(Audio_CreateEffect(AUDIO_EFFECT_GAIN, nullptr));
+        ASSERT_NE(track->m_effect, nullptr);
+        auto* data = static_cast<SequenceAudioEffectKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_AUDIOEFFECT));
+        data->m_channel = 1;
+        data->m_value = 0.9f;
+        KeyframeChannelMap map(1);
+        map.Insert(1, data);
+        track->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), r.frame, 1);
+        float value = -1;
+        ASSERT_TRUE(track->EvaluateChannel(1, &value, r.head, 100));
+        EXPECT_FLOAT_EQ(value, r.value);
+    }
+}
+
 TEST_F(SequenceAudio, AnInstancesAudioTrackStartsRestartsMirroredAndStops) {
     Pack::Game game;
     game.sounds.push_back(WavSound("snd_long", 0, Tone(440, 0.3, 40.0)));

@@ -11,6 +11,7 @@
 #include "Sequence/Sequence_Track.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,47 @@ TEST_F(Evaluation, ANewNodeHoldsTheDefaultsAndItsMatrixMovesScalesAndTurns) {
     EXPECT_NEAR(y, 30.0f, 1e-4);
 }
 
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// The matrix the walk and the setters build equals, in every bit, the
+// product identity x T(-origin) x S x R x T(position), zero signs included.
+TEST_F(Evaluation, TheNodesMatrixIsTheProductOfItsStepsBitForBit) {
+    const struct {
+        float posX, posY, scaleX, scaleY, rotation, originX, originY;
+    } rows[] = {
+        {20, 30, 1.5f, 1, 30, 5, 0},  // the translation rounds as the product does
+        {-7.25f, 13, 0.3f, 2.7f, 123.4f, -3.5f, 11.1f},
+        {1e4f, -2e3f, 3.3f, -0.7f, -271, 64.5f, 33.3f},
+        {0, 0, 1, 1, 0, 0, 0},
+        {5, 6, 0, 0, 45, 2, 3},      // scale 0: zeros of either sign
+        {0, 0, -0.0f, 1, 180, 0, 0},
+        {0, 0, 2, 2, 90, 0, 0},
+        {-0.0f, -0.0f, 1, -1, 0, 0, 1},
+    };
+    SequenceEvalNode* node = new SequenceEvalNode();
+    for (const auto& r : rows) {
+        SequenceEvalValues& v = node->m_values;
+        v.posX = r.posX;
+        v.posY = r.posY;
+        v.scaleX = r.scaleX;
+        v.scaleY = r.scaleY;
+        v.rotation = r.rotation;
+        v.originX = r.originX;
+        v.originY = r.originY;
+        node->RebuildMatrix();
+        float want[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        SequenceEvalNode::BuildMatrix(want, r.posX, r.posY, r.scaleX, r.scaleY, r.rotation, r.originX, r.originY);
+        for (int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(Bits(v.matrix[i]), Bits(want[i]))
+                << "element " << i << ": " << v.matrix[i] << " against " << want[i] << " (scale " << r.scaleX
+                << ", rotation " << r.rotation << ", origin " << r.originX << ")";
+    }
+}
+
 TEST_F(Evaluation, TheHeadWrapsByThePlaybackModeAndALengthOfZeroKeepsItAtZero) {
     struct Case {
         const char* what;
@@ -299,6 +341,28 @@ TEST_F(Evaluation, TheHeadWrapsByThePlaybackModeAndALengthOfZeroKeepsItAtZero) {
         EXPECT_EQ(direction, c.wantDirection) << c.what;
         EXPECT_EQ(finished, c.finished) << c.what;
         EXPECT_EQ(wrapped, c.wrapped) << c.what;
+    }
+    // A looping head is wrapped into [0, length) as frame positions are
+    // everywhere, to the bit: +0 for a whole number of lengths back, and one
+    // rounding of the remainder for an overshoot of several lengths.
+    const struct {
+        float length, head, wrapped;
+    } loops[] = {
+        {1, -1, 0.0f},
+        {30, -30, 0.0f},
+        {1.37f, 3.563f, 0x1.a5603cp-1f},
+        {60, -0.5f, 59.5f},
+        {1.37f, -3.563f, 0x1.181064p-1f},
+    };
+    for (const auto& l : loops) {
+        CSequence* sequence = new CSequence();
+        sequence->m_loopmode = SEQ_PLAY_LOOP;
+        sequence->m_length = l.length;
+        float head = l.head, direction = 1;
+        bool finished = false, wrapped = false;
+        Sequence_WrapHeadPosition(sequence, &head, &direction, &finished, &wrapped);
+        EXPECT_EQ(Bits(head), Bits(l.wrapped)) << "length " << l.length << " head " << l.head << " gives " << head;
+        EXPECT_TRUE(wrapped);
     }
 }
 

@@ -385,6 +385,18 @@ TEST_F(Playback, SequenceBuiltinsAnswerAsRows) {
         objects->AddTrack(track);
     }
     objects->AddTrack(NestedTrack(objects, 5));  // itself: entered once
+    // Graphic tracks holding an instance keyframe and a sequence keyframe
+    // (as a script can put them) name no object and enter no sequence.
+    SequenceTrack* misplaced = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+    auto* stray = static_cast<SequenceInstanceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_INSTANCE));
+    stray->m_objectIndex = 0;
+    AddKey(misplaced, stray, 0, 5);
+    loaded->AddTrack(misplaced);
+    SequenceTrack* entering = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+    auto* nested = static_cast<SequenceSequenceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_SEQUENCE));
+    nested->m_sequenceIndex = objects->m_index;
+    AddKey(entering, nested, 0, 5);
+    loaded->AddTrack(entering);
     CSequence* doomed = NewSequence(0, 10);
     const int32_t element = Play(doomed);
     const A instance = A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(InstanceOf(element)));
@@ -415,6 +427,7 @@ TEST_F(Playback, SequenceBuiltinsAnswerAsRows) {
         {"sequence_track_new", {3}, "object"},
         {"sequence_track_new", {}, "error: sequencetrack_new() - requires a type parameter"},
         {"sequence_get_objects", {objects->m_index}, "[kind 15]"},  // one object reference,
+        {"sequence_get_objects", {loaded->m_index}, "[]"},
         {"sequence_get_objects", {}, "error: sequence_get_objects() - wrong number of arguments"},
         {"sequence_instance_override_object", {instance, 0}, "error: sequence_instance_override_object() - wrong number of arguments"},
         {"sequence_instance_override_object", {doomedStruct, 0, 1},
@@ -459,6 +472,54 @@ TEST_F(Playback, AParticleTracksBurstEmitterBurstsAgainWhenTheInstanceWraps) {
         EXPECT_EQ(ParticleSystem_CountParticles(system), r.particles) << "head " << N("layer_sequence_get_headpos", {element});
     }
     ParticleType_Destroy(type);
+}
+
+// A world with an object whose Create event runs hook A.
+struct CreatingObjects : Playback {
+    Pack::Game Game() override {
+        Pack::Game game = Playback::Game();
+        Pack::Object maker;
+        maker.name = "o_maker";
+        maker.events = {objtest::Event(EVENT_CREATE, 0, objtest::CodeA())};
+        game.objects = {maker};
+        return game;
+    }
+};
+
+// The first instance a keyframe makes replaces, in its Create event, the
+// channels of that keyframe and of the nested sequence's keyframe above it
+// (as the keyframes' `channels` setter does): the setup goes on with the
+// data the keyframes held when it reached them and makes both instances.
+TEST_F(CreatingObjects, ACreateEventThatReplacesTheKeyframesChannelsLeavesTheSetupWhole) {
+    CSequence* inner = NewSequence(0, 10);
+    SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_INSTANCE);
+    KeyframeChannelMap map(2);
+    for (int32_t c = 0; c < 2; ++c) {
+        auto* data = static_cast<SequenceInstanceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_INSTANCE));
+        data->m_channel = c;
+        data->m_objectIndex = 0;
+        map.Insert(c, data);
+    }
+    track->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), 0, 10);
+    inner->AddTrack(track);
+    CSequence* outer = NewSequence(0, 10);
+    SequenceTrack* nesting = NestedTrack(inner, 10);
+    outer->AddTrack(nesting);
+    int32_t created = 0;
+    m_hooks[0] = [&](CInstance*, CInstance*) {
+        if (created++ > 0) return;
+        for (SequenceTrack* t : {track, nesting}) {
+            SequenceKeyframe* key = t->GetOwnKeyframes()->At(0);
+            key->m_channels = KeyframeChannelMap(1);
+            key->Touch();
+        }
+    };
+    CSequenceInstance* instance = InstanceOf(Play(outer));
+    ASSERT_NE(instance, nullptr);
+    Steps(1);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(InstancesOf(0).size(), 2u);
+    EXPECT_EQ(instance->m_instances.Count(), 2);
 }
 
 // A world with one object and one sprite of four frames that plays through
