@@ -114,6 +114,7 @@ bool Debug_HasServer() { return s_server != nullptr; }
 int32_t Debug_ServerPort() { return s_server && s_server->m_listen ? s_server->m_listen->m_port : -1; }
 int Debug_ServerDescriptor() { return s_server && s_server->m_listen ? s_server->m_listen->m_descriptor : -1; }
 qbSocket* Debug_Client() { return s_client; }
+int32_t Debug_ServerReceiveBlock() { return s_server ? s_server->m_datagramSize : 0; }
 
 bool Debug_CheckToken(qbSocket* socket, const uint8_t* packet, int32_t size) {
     // magic, 44, length, "TOKN", u32 33, 32 characters, NUL
@@ -169,6 +170,12 @@ void Debug_SetConnected(int32_t connected) {
 void Debug_SetPaused(int32_t paused) {
     Profiler::SetPaused(paused != 0);
     WaitingForDebugger = paused != 0;
+    // A step under way starts again from here: it keeps its kind and depth
+    // and stops at the next instruction they allow.
+    VMStepRequest step = VM_SuspendStep();
+    step.line = -1;
+    step.code = nullptr;
+    VM_ResumeStep(step);
 }
 
 bool Debug_IsPaused() { return WaitingForDebugger; }

@@ -60,6 +60,8 @@ bool Debug_HasServer();
 int32_t Debug_ServerPort();
 // The listening socket's descriptor, -1 without a server.
 int Debug_ServerDescriptor();
+// Bytes of the server's receive block, 0 without a server.
+int32_t Debug_ServerReceiveBlock();
 // The run's token as 32 lower-case hex characters.
 const char* Debug_Token();
 // Makes a new token (tests).

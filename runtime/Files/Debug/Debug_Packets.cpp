@@ -18,6 +18,7 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Base/Run_Frame.h"
+#include "Room/Room_Main.h"
 #include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "Base/GameFile.h"
@@ -53,10 +54,14 @@ void CmdStatus(DebugReader& in, IBuffer* reply) {
     Buffer_PutU32(reply, WaitingForDebugger ? 1 : 0);
     Buffer_PutU32(reply, echo);
     Debug_WriteSamples(reply);
-    Buffer_PutS32(reply, static_cast<int32_t>(FrameClock_GetFPS()));
+    Buffer_PutS32(reply, Run_GetFrameRate());
     uint64_t inUse, pooled, peak;
     Debug_GetMemoryFigures(&inUse, &pooled, &peak);
-    Buffer_PutU32(reply, static_cast<uint32_t>(inUse));
+    // The game's memory: the link's own buffers (the reply, the server's
+    // receive block, the console text) are left out.
+    const uint64_t own = static_cast<uint64_t>(reply->m_Size) + static_cast<uint64_t>(Debug_ServerReceiveBlock()) +
+                         g_DebugLink.consoleCapacity;
+    Buffer_PutU32(reply, static_cast<uint32_t>(inUse > own ? inUse - own : 0));
     Buffer_PutU64(reply, pooled);
     Debug_WriteMessages(reply);
     Debug_WriteConsoleText(reply);
@@ -323,7 +328,7 @@ void ProcessDebugPacket(DebugSender* sender, IBuffer* reply, const uint8_t* pack
     case 14:
         g_VMBreakpointsSuspended = true;
         VM_RemoveBreakpoints();
-        NewRoom = -200;
+        Command_RestartGame();
         if (WaitingForDebugger) Debug_SetPaused(0);
         break;
     case 15: {

@@ -60,7 +60,7 @@ void Command_RestartRoom() { Command_GotoRoom(Room_GetCurrentIndex(), 0); }
 
 void Command_RestartGame() {
     NewRoom = -200;
-    if (g_DebuggerEventsOff == 0) Debug_PostMessage(0, "Game restarted");
+    if (g_DebuggerEventsOff == 0) Debug_PostMessage(DEBUG_MSG_FLOW, "Game restarted");
 }
 
 void Command_RunGameEndCode() {

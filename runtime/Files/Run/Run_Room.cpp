@@ -77,7 +77,8 @@ void ReleaseRequest() {
 bool Live(const CInstance* instance) { return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS); }
 
 void PostSwitchMessage(int32_t from, int32_t to) {
-    if (g_DebuggerEventsOff == 0) Debug_PostMessage(0, "Room switch from %s to %s", Room_GetName(from), Room_GetName(to));
+    if (g_DebuggerEventsOff == 0)
+        Debug_PostMessage(DEBUG_MSG_FLOW, "Room switch from %s to %s", Room_GetName(from), Room_GetName(to));
 }
 
 // Runs one code object of an instance with the instance as self and other.

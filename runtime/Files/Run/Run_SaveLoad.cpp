@@ -43,7 +43,7 @@ int32_t s_temporaryBuffer = -1;
 std::string s_pendingName;  // the file of a queued file load
 
 void PostDebugger(const char* message) {
-    if (g_DebuggerEventsOff == 0) Debug_PostMessage(0, "%s", message);
+    if (g_DebuggerEventsOff == 0) Debug_PostMessage(DEBUG_MSG_FLOW, "%s", message);
 }
 
 // Everything a save holds, read and checked, not yet applied.

@@ -1,7 +1,9 @@
 // The debugger link: the token and the listening server, the message queue
-// and console text, packets with their checks, batches, buffer pages, data
-// structure windows, breakpoints over checked code identities, watches and
-// the game-data packet.
+// and console text, packets with their checks, the status, restart, batches,
+// buffer pages, data structure windows, breakpoints over checked code
+// identities, steps across a pause, watches and the game-data packet.
+#include "Base/Run_Frame.h"
+#include "Base/Run_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainArray.h"
@@ -29,6 +31,7 @@
 #include <arpa/inet.h>
 #include <map>
 #include <cerrno>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -82,6 +85,7 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> packet, size_t n) {
 struct Reader {
     const std::vector<uint8_t>& b;
     size_t at = 0;
+    uint16_t U16() { uint16_t v; std::memcpy(&v, &b.at(at + 1) - 1, 2); at += 2; return v; }
     uint32_t U32() { uint32_t v; std::memcpy(&v, &b.at(at + 3) - 3, 4); at += 4; return v; }
     uint64_t U64() { uint64_t v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
     double F64() { double v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
@@ -151,6 +155,60 @@ TEST_F(DebuggerLink, MessagesAreCutQueuedToTheLimitAndDrainedByStatus) {
     EXPECT_FALSE(g_DebugLink.messageOverflow);
     Debug_PostMessage(DEBUG_MSG_SURFACE, "Free surface (id %i)", 3);
     EXPECT_EQ(g_DebugLink.messageCount, 1);
+}
+
+// A status reply up to its console text.
+struct Status {
+    int32_t fps = 0;
+    uint32_t inUse = 0;
+    std::vector<std::pair<uint16_t, std::string>> messages;
+};
+Status ReadStatus(const std::vector<uint8_t>& reply) {
+    Reader r{reply};
+    Status status;
+    EXPECT_EQ(r.U32(), 1u);  // command
+    r.U32();                 // paused
+    r.U32();                 // echo
+    r.at += 4 * r.U32();     // samples
+    status.fps = static_cast<int32_t>(r.U32());
+    status.inUse = r.U32();
+    r.U64();  // pooled
+    for (uint16_t n = r.U16(); n > 0; --n) {
+        const uint16_t category = r.U16();
+        status.messages.emplace_back(category, r.Text());
+    }
+    return status;
+}
+
+// The status tells the measured frame rate, not the set speed, and the
+// game's memory without the link's own buffers: the console text block
+// made between two replies leaves the figure where it was.
+TEST_F(DebuggerLink, StatusTellsTheMeasuredRateAndTheGamesMemory) {
+    const int32_t rate = g_FrameTiming.fps;
+    g_FrameTiming.fps = 37;
+    ASSERT_NE(FrameClock_GetFPS(), 37.0);
+    const auto status = [&] { return ReadStatus(Reply(Packet(1, Bytes().U32(0).U32(0)))); };
+    status();
+    const Status before = status();
+    EXPECT_EQ(before.fps, 37);
+    Debug_AppendConsoleText("x");
+    ASSERT_EQ(g_DebugLink.consoleCapacity, DEBUG_CONSOLE_CAPACITY);
+    const Status after = status();
+    g_FrameTiming.fps = rate;
+    EXPECT_LT(std::abs(static_cast<int64_t>(after.inUse) - static_cast<int64_t>(before.inUse)), 4096)
+        << before.inUse << " then " << after.inUse;
+}
+
+// A restart from the debugger asks for the game's restart and tells the
+// debugger so in the next status.
+TEST_F(DebuggerLink, RestartIsAskedForAndToldInTheNextStatus) {
+    EXPECT_TRUE(Send(Packet(14)).empty());
+    EXPECT_EQ(NewRoom, -200);
+    NewRoom = -1;
+    Debug_ReinsertBreakpoints();
+    const Status status = ReadStatus(Reply(Packet(1, Bytes().U32(0).U32(0))));
+    using Message = std::pair<uint16_t, std::string>;
+    EXPECT_EQ(status.messages, (std::vector<Message>{{DEBUG_MSG_FLOW, "Game restarted"}}));
 }
 
 TEST_F(DebuggerLink, ConsoleTextKeepsWhatFitsIn32766Characters) {
@@ -938,6 +996,64 @@ TEST_F(DebuggerLink, AWatchRunsWithoutStoppingForAStepUnderWay) {
     EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
     EXPECT_EQ(r.at, reply.size());
     VM_BeginStep(-1);
+}
+
+// A pause or a run starts a step under way again from where the game is:
+// a step over begun on a line and followed by a run (or a pause and a run)
+// stops at the next instruction of the same depth, not at the next line.
+struct StepAcross {
+    static inline std::vector<int32_t> stops;
+    static inline std::vector<uint32_t> commands;
+    static inline IBuffer* reply = nullptr;
+    static void Hook() {
+        stops.push_back(g_VM.frame->m_current);
+        if (stops.size() > 1) return;
+        DebugSender sender{nullptr, 0};
+        auto send = [&](const std::vector<uint8_t>& packet) {
+            ProcessDebugPacket(&sender, reply, packet.data(), static_cast<int32_t>(packet.size()));
+        };
+        send(Packet(6, Bytes().U32(1)));
+        for (uint32_t command : commands) send(Packet(command));
+    }
+};
+
+TEST_F(DebuggerLink, APauseOrARunStartsAStepUnderWayAgain) {
+    const int32_t lines = Add("lines", "push.d 1|push.d 2|add.d.d|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> commands;
+        std::vector<int32_t> stops;
+    } rows[] = {
+        {"none: the next line", {}, {0, 24}},
+        {"run", {4}, {0, 12}},
+        {"pause, run", {3, 4}, {0, 12}},
+    };
+    // Line records {offset, source position}: line 1 from 0 (two pushes),
+    // line 2 from 24, line 3 from 28.
+    uint32_t records[6] = {0, 0, 24, 2, 28, 4};
+    VM_SetDebugLoop(true);
+    g_VMStopHook = &StepAcross::Hook;
+    StepAcross::reply = m_reply;
+    for (const Row& row : rows) {
+        StepAcross::stops.clear();
+        StepAcross::commands = row.commands;
+        vmtest::DetachedCode object(lines);
+        object.m_source = "a\nb\nc";
+        object.m_pDebugLines = new VMBuffer();
+        object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
+        object.m_pDebugLines->m_length = sizeof records;
+        object.m_name = "lines";
+        VM_RequestStop();
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_RunCode(&object, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        EXPECT_EQ(result.val, 3.0) << row.name;
+        EXPECT_EQ(StepAcross::stops, row.stops) << row.name;
+        EXPECT_FALSE(Debug_IsPaused()) << row.name;
+    }
+    g_VMStopHook = nullptr;
+    VM_SetDebugLoop(false);
 }
 
 // A watch that goes on making what only the collector frees (an array a

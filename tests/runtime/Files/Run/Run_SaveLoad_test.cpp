@@ -14,6 +14,7 @@
 #include "Code/Code_MainSerialise.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
+#include "Debug/Debug_Link.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Code/VM_ExecGC.h"
@@ -35,6 +36,7 @@
 #include "Variable/Variable_BuiltIn.h"
 #include "Variable/Variable_GlobalSave.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -443,6 +445,32 @@ TEST_F(SaveLoad, APendingRoomChangeIsRestoredAndActedOnAfterTheLoadsFrame) {
     EXPECT_EQ(Room_GetCurrentIndex(), 0);
     Run_RoomSwitch();
     EXPECT_EQ(Room_GetCurrentIndex(), 1);
+}
+
+// Room switches, saves, loads and restarts reach the debugger as game-flow
+// messages.
+TEST_F(SaveLoad, TheGameFlowIsPostedToTheDebuggerAsFlowMessages) {
+    struct Row {
+        const char* text;
+        void (*act)();
+    } rows[] = {
+        {"Room switch from rm_One to rm_Two", [] { Switch(1); }},
+        {"Save game", [] { SaveBytes(); }},
+        {"Load game", [] { EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(SaveBytes()))); }},
+        {"Game restarted", [] { Command_RestartGame(); }},
+    };
+    for (const Row& row : rows) {
+        Debug_ResetLinkState();
+        row.act();
+        const DebugLink& link = g_DebugLink;
+        const DebugMessage* begin = link.messages;
+        const DebugMessage* end = begin + link.messageCount;
+        const auto* found =
+            std::find_if(begin, end, [&](const DebugMessage& m) { return std::strcmp(m.text, row.text) == 0; });
+        ASSERT_NE(found, end) << row.text;
+        EXPECT_EQ(found->category, static_cast<uint32_t>(DEBUG_MSG_FLOW)) << row.text;
+    }
+    Debug_ResetLinkState();
 }
 
 // The activation built-ins keep the candidates they gathered: a load drops
