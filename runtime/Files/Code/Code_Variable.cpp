@@ -340,10 +340,11 @@ int32_t Variable_GetOrAddSlot(const void*, const char* name) {
     return AddUserName(name);
 }
 
+const VariableNameList& Variable_ActiveUserNames() { return g_NewCodeLayout ? s_userNames : s_oldNames; }
+
 const char* Variable_GetName(int32_t, int32_t slot) {
     if (slot < VARIABLE_SLOT_USER) return Variable_BuiltIn_GetName(slot);
-    const VariableNameList& list = g_NewCodeLayout ? s_userNames : s_oldNames;
-    const char* name = list.Get(slot - VARIABLE_SLOT_USER);
+    const char* name = Variable_ActiveUserNames().Get(slot - VARIABLE_SLOT_USER);
     return name != nullptr ? name : "<unknown variable>";
 }
 

@@ -34,6 +34,9 @@ VariableNameList& Variable_BoundNames();
 VariableNameList& Variable_UserNames();
 // User variable names of the old data layout (versions up to 14).
 VariableNameList& Variable_OldFormatNames();
+// The user variable names of the loaded data's layout: the list names are
+// read from (Variable_GetName) and announced to the debugger.
+const VariableNameList& Variable_ActiveUserNames();
 
 // Creates the three name lists (capacity 8); run at start-up, with the
 // lists released at exit. The name map is made by Variable_InitTables (or

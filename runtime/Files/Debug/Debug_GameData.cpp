@@ -89,20 +89,27 @@ void WriteObjects(IBuffer* reply) {
 void WriteScripts(IBuffer* reply) {
     const int32_t count = Debug_Placeholder(reply);
     uint32_t n = 0;
-    for (int32_t i = 0; i < Script_Main_number; ++i) {
-        Script_Class* script = Script_Main_scripts != nullptr ? Script_Main_scripts[i] : nullptr;
-        if (script == nullptr) continue;
-        ++n;
-        const CCode* code = script->GetCode();
-        if (code == nullptr || code->m_pBytecode == nullptr) {
-            Buffer_PutU32(reply, DEBUG_MISSING);
-        } else {
+    // One entry per slot of the script table, empty slots too, so that an
+    // entry's position is its script id.
+    for (int32_t i = 0; i < Script_Main_number; ++i, ++n) {
+        const Script_Class* script = Script_Main_scripts != nullptr ? Script_Main_scripts[i] : nullptr;
+        const CCode* code = script != nullptr ? script->GetCode() : nullptr;
+        if (code != nullptr) {
+            // Code without bytecode (run natively) has identity 0.
             const uint64_t identity = IdentityOf(code);
             Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index) & 0x7FFFFFFFu);
             Buffer_PutU64(reply, identity);
-            Buffer_PutU64(reply, identity + EntryOffsetOf(code));
+            Buffer_PutU64(reply, identity != 0 ? identity + EntryOffsetOf(code) : 0);
+        } else if (script != nullptr && script->m_pCompiled != nullptr) {
+            // A compiled script: its code index, no bytecode.
+            Buffer_PutU32(reply, static_cast<uint32_t>(script->CodeIndex()) & 0x7FFFFFFFu);
+            Buffer_PutU64(reply, 0);
+            Buffer_PutU64(reply, 0);
+        } else {
+            Buffer_PutU32(reply, DEBUG_MISSING);
         }
-        Debug_WriteString(reply, Script_Main_names != nullptr ? Script_Main_names[i] : script->m_pName);
+        const char* name = Script_Main_names != nullptr ? Script_Main_names[i] : nullptr;
+        Debug_WriteString(reply, name != nullptr ? name : script != nullptr ? script->m_pName : nullptr);
     }
     Debug_Patch(reply, count, n);
 }
@@ -117,7 +124,7 @@ void WriteFunctions(IBuffer* reply) {
         Debug_WriteString(reply, name);
     }
     const int32_t count = Debug_Placeholder(reply);
-    const VariableNameList& names = Variable_UserNames();
+    const VariableNameList& names = Variable_ActiveUserNames();
     uint32_t n = 0;
     for (int32_t i = 0; i < names.m_count; ++i) {
         const char* name = names.Get(i);

@@ -6,7 +6,8 @@
 // Blocks until the debugger resumes the game; 1 when it asked for a step.
 int Debug_WaitWhilePaused();
 // The value of a breakpoint's condition block (bytecode with its fix-up
-// lists), its result's payload read as a double.
+// lists): a number result as a double, any other result 0. A condition that
+// cannot be read or run sets the evaluation-failed flag.
 double Debug_EvaluateCondition(const uint8_t* condition, int32_t size);
 // True while a debug server runs (the game was started under the debugger).
 bool Debug_HasServer();

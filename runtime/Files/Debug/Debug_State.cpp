@@ -10,6 +10,8 @@
 #include "Code/VM_ExecInternal.h"
 #include "Debug/Debug_Commands.h"
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Code/Code_MainObject.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Packets.h"
 #include "Graphics/Graphics_Draw.h"
@@ -117,14 +119,36 @@ constexpr Field kTimeline[] = {
     {"timeline_position", F32, 0}, {"timeline_loop", U32, 0},  {"layer", F32, 0},
 };
 
+// A member's value; a property member is read through its getter, with
+// errors silenced (a getter that fails leaves the member as it is).
+void WriteMemberValue(IBuffer* reply, CObjectBase* owner, const RValue* cell) {
+    if (KindOf(*cell) != KIND_OBJECT || cell->pObj == nullptr || cell->pObj->m_objectKind != OBJECT_KIND_PROPERTY) {
+        Debug_WriteValue(reply, cell);
+        return;
+    }
+    RValue value{};
+    value.kind = KIND_UNDEFINED;
+    bool failed;
+    {
+        const SilencedErrors silenced;
+        try {
+            RValue_GetOrCallProperty(&value, cell, owner, ARRAY_INDEX_WHOLE);
+        } catch (...) {
+            g_EvaluationFailed = 1;
+        }
+        failed = g_EvaluationFailed != 0;
+    }
+    Debug_WriteValue(reply, failed ? cell : &value);
+    RValue_Free(&value);
+}
+
 // Members that are not unset: {s32 slot, or -1 and the name; value}. With
 // slotsOnly (the locals of a frame) every cell travels by its slot, unset
-// ones too.
-void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* written) {
-    const ObjectMemberMap* map = object->m_members;
-    if (map == nullptr) return;
-    for (int32_t i = 0; i < map->m_curSize; ++i) {
-        const ObjectMemberMap::Element& e = map->m_elements[i];
+// ones too. A property member is read with self as the reading object.
+void WriteMembers(IBuffer* reply, CObjectBase* object, CObjectBase* self, bool slotsOnly, int32_t* written) {
+    // The map is looked up afresh for every member: a getter may add members.
+    for (int32_t i = 0; object->m_members != nullptr && i < object->m_members->m_curSize; ++i) {
+        const ObjectMemberMap::Element e = object->m_members->m_elements[i];
         if (e.hash == 0 || e.v == nullptr || (!slotsOnly && KindOf(*e.v) == KIND_UNSET)) continue;
         const int32_t slot = static_cast<int32_t>(e.k);
         if (slotsOnly || slot < g_DebugKnownNames) {
@@ -133,7 +157,11 @@ void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* 
             Buffer_PutS32(reply, -1);
             Debug_WriteString(reply, Variable_GetName(0, slot));
         }
-        Debug_WriteValue(reply, e.v);
+        if (slotsOnly) {
+            Debug_WriteValue(reply, e.v);
+        } else {
+            WriteMemberValue(reply, self, e.v);
+        }
         ++*written;
     }
 }
@@ -164,7 +192,7 @@ void Debug_WriteInstance(IBuffer* reply, CInstance* instance) {
     RValue_Free(&sequence);
     const int32_t count = Debug_Placeholder(reply);
     int32_t written = 0;
-    WriteMembers(reply, instance, false, &written);
+    WriteMembers(reply, instance, instance, false, &written);
     Debug_Patch(reply, count, static_cast<uint32_t>(written));
 }
 
@@ -175,7 +203,7 @@ void Debug_WriteStructVars(IBuffer* reply, CObjectBase* object) {
     int32_t depth = 0;
     for (CObjectBase* o = object; o != nullptr && depth < 64; o = o->m_prototype, ++depth) {
         if (o == g_pGlobal || (o->m_class != nullptr && std::strcmp(o->m_class, "[[Method]]") == 0)) continue;
-        WriteMembers(reply, o, false, &written);
+        WriteMembers(reply, o, object, false, &written);
     }
     Debug_Patch(reply, count, static_cast<uint32_t>(written));
 }
@@ -194,7 +222,7 @@ void Debug_WriteGlobals(IBuffer* reply, bool present) {
             continue;
         // Past the names the debugger was sent, a global travels by its name
         // when the name table has one.
-        const VariableNameList& names = g_NewCodeLayout ? Variable_UserNames() : Variable_OldFormatNames();
+        const VariableNameList& names = Variable_ActiveUserNames();
         const char* name = slot >= g_DebugKnownNames ? names.Get(slot - kUserSlotBase) : nullptr;
         if (name != nullptr) {
             Buffer_PutS32(reply, -1);
@@ -256,7 +284,7 @@ void WriteSelf(IBuffer* reply, CInstance* object) {
 void WriteLocals(IBuffer* reply, CObjectBase* locals, bool present) {
     const int32_t count = Debug_Placeholder(reply);
     int32_t written = 0;
-    if (present && locals != nullptr) WriteMembers(reply, locals, true, &written);
+    if (present && locals != nullptr) WriteMembers(reply, locals, locals, true, &written);
     Debug_Patch(reply, count, static_cast<uint32_t>(written));
 }
 
@@ -425,7 +453,7 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
             const int32_t size = stack->Size(), n = WindowCount(size, start);
             Buffer_PutU32(reply, static_cast<uint32_t>(size));
             Buffer_PutU32(reply, static_cast<uint32_t>(n));
-            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &stack->m_values[size - 1 - from - i]);
+            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &stack->m_values[from + i]);
             return;
         }
         break;
@@ -486,7 +514,7 @@ bool Debug_SetDSEntry(int32_t kind, int32_t index, int32_t b, int32_t c, const R
         break;
     case 2:
         if (CDS_Stack* s = g_DSStacks.At(index); s != nullptr && b >= 0 && b < s->Size())
-            cell = &s->m_values[s->Size() - 1 - b];
+            cell = &s->m_values[b];
         break;
     case 3:
         if (CDS_Queue* q = g_DSQueues.At(index); q != nullptr && b >= 0 && b < q->Size())

@@ -16,7 +16,6 @@
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
-#include "Debug/Profiler.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
@@ -168,7 +167,8 @@ void Debug_ReleaseWatchContext() { s_watchInstance = nullptr; }
 namespace {
 
 // Runs checked, patched code in a throw-away frame; errors only mark the
-// evaluation failed.
+// evaluation failed. Leaves the evaluation-failed flag telling whether it
+// failed (the out value is then "Unable to evaluate").
 void EvaluateWatch(Expression& e, RValue* out) {
     out->v64 = 0;
     out->flags = 0;
@@ -177,6 +177,7 @@ void EvaluateWatch(Expression& e, RValue* out) {
     const uint32_t strings = g_StringCount > g_VMDebugStringCount ? g_StringCount : g_VMDebugStringCount;
     if (e.length == 0 || !VM_CheckCode(e.code, e.length, "watch", strings, message, sizeof message)) {
         RValue_SetString(out, kUnable);
+        g_EvaluationFailed = 1;
         return;
     }
     CInstance* watch = WatchInstance();
@@ -215,7 +216,6 @@ void EvaluateWatch(Expression& e, RValue* out) {
         RValue_SetString(out, kUnable);
     }
     g_SilentErrors = savedSilent;
-    g_EvaluationFailed = 0;
 }
 
 // ---- breakpoints: the condition blocks by address
@@ -256,6 +256,7 @@ void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply) {
         RValue result{};
         if (e.runnable) {
             EvaluateWatch(e, &result);
+            g_EvaluationFailed = 0;  // the answer carries the failure
         } else {
             RValue_SetString(&result, kUnable);
         }
@@ -266,17 +267,20 @@ void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply) {
     }
 }
 
+// The evaluation-failed flag tells the caller of a failure. A number reads
+// as itself; any other result (undefined, unset, a string, an object) as 0.
 double Debug_EvaluateCondition(const uint8_t* block, int32_t length) {
     DebugReader in(block, length, 0);
     Expression e;
     if (!ReadExpression(in, e, true)) {
         FreeDebugStrings();
-        return 1.0;  // a condition that cannot be read stops, as a failed one does
+        g_EvaluationFailed = 1;  // a condition that cannot be read fails
+        return 0.0;
     }
     RValue result{};
     EvaluateWatch(e, &result);
     FreeDebugStrings();
-    double value = 1.0;
+    double value = 0.0;
     const uint32_t kind = KindOf(result);
     if (kind == KIND_NUMBER || kind == KIND_BOOL) value = result.val;
     else if (kind == KIND_INT32) value = result.v32;
@@ -340,7 +344,7 @@ void Debug_ClearBreakpoints() {
 void Debug_BeginStep(int32_t kind) {
     // The interpreter records where the step begins: the current frame's
     // code, source line and call depth.
+    // The profiler stays as it is: the step's stop or a run command decides.
     VM_BeginStep(kind);
-    Profiler::SetPaused(false);
     WaitingForDebugger = false;
 }

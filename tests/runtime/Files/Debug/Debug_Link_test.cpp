@@ -7,6 +7,8 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_MainObject.h"
+#include "Base/VM_ExecError.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_ObjectPool.h"
 #include "Instance/Instance_Types.h"
@@ -18,6 +20,9 @@
 #include "Debug/Debug_Network.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
+#include "Debug/Profiler.h"
+#include "Base/GameFile.h"
+#include "Runner/Runner_FormCompiled.h"
 #include "Networking/qbServer.h"
 #include "Run/Run_StartUp.h"
 #include "Sprite/Sprite_Class.h"
@@ -25,6 +30,7 @@
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresPriority.h"
+#include "Support/Support_Data_StructuresQueue.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "runtime/Files/Code/VM_ExecTestSupport.h"
 
@@ -472,6 +478,26 @@ TEST_F(DebuggerLink, PingAndBatches) {
     EXPECT_FALSE(Debug_IsPaused());
 }
 
+// Pause and run set the profiler's pause; a step leaves it as it is (the
+// step's stop pauses it again, a run lifts it).
+TEST_F(DebuggerLink, OnlyPauseAndRunMoveTheProfilersPause) {
+    Profiler::Init(nullptr, 0);
+    Profiler::SetEnabled(true);
+    struct Row {
+        std::vector<uint32_t> commands;
+        bool measuring;
+    } rows[] = {{{3}, false}, {{3, 4}, true}, {{3, 6}, false}, {{3, 6, 4}, true}};
+    for (const Row& row : rows) {
+        for (uint32_t command : row.commands) Send(command == 6 ? Packet(6, Bytes().U32(0)) : Packet(command));
+        Profiler::BeginFrame();
+        EXPECT_EQ(g_ProfilerActive, row.measuring) << row.commands.size() << " commands, last " << row.commands.back();
+        Profiler::EndFrame();
+    }
+    VM_BeginStep(-1);
+    Send(Packet(4));
+    Profiler::Free();
+}
+
 TEST_F(DebuggerLink, BufferPages) {
     const int32_t index = Buffer_Create(3000, 0, 1);
     Buffer_Get(index)->m_pData[2048] = 0xAB;
@@ -514,6 +540,14 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
     }
     const int32_t grid = DS_TableNewIndex(&g_DSGrids);
     g_DSGrids.m_entries[grid] = new CDS_Grid(30, 20);
+    // A stack reads and sets in storage order: entry i is the i-th pushed.
+    const int32_t stack = DS_TableNewIndex(&g_DSStacks);
+    g_DSStacks.m_entries[stack] = new CDS_Stack();
+    for (int i = 0; i < 60; ++i) {
+        RValue v{};
+        v.val = i;
+        g_DSStacks.m_entries[stack]->Push(&v);
+    }
     const int32_t queue = DS_TableNewIndex(&g_DSPriorities);
     g_DSPriorities.m_entries[queue] = new CDS_Priority();
     for (int i = 0; i < 3; ++i) {
@@ -531,7 +565,7 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
         {0, static_cast<uint32_t>(list), 10, 120, 50},  {0, static_cast<uint32_t>(list), 500, 120, 0},
         {0, 777, 0, 0xFFFFFFFFu, 0},                    {5, static_cast<uint32_t>(grid), -1, 600, 0},
         {5, static_cast<uint32_t>(grid), 3, 600, 20},   {9, 0, 0, 0xFFFFFFFFu, 0},
-        {4, static_cast<uint32_t>(queue), 1, 3, 2},
+        {4, static_cast<uint32_t>(queue), 1, 3, 2},     {2, static_cast<uint32_t>(stack), 5, 60, 50},
     };
     for (const Row& row : rows) {
         const auto reply =
@@ -545,9 +579,9 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
         EXPECT_EQ(r.U32(), row.size) << row.kind << " " << row.start;
         if (row.size == 0xFFFFFFFFu) continue;
         EXPECT_EQ(r.U32(), row.count) << row.kind << " " << row.start;
-        if (row.kind == 0 && row.count > 0) {
+        if ((row.kind == 0 || row.kind == 2) && row.count > 0) {
             EXPECT_EQ(r.U32(), 0u);
-            EXPECT_EQ(r.F64(), row.start);
+            EXPECT_EQ(r.F64(), row.start) << row.kind;
         }
         if (row.kind == 4) {  // one value an entry, no priority beside it
             for (int i = 0; i < 2; ++i) {
@@ -570,6 +604,12 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
     EXPECT_EQ(Reader{Reply(set(0, list, 120, 0))}.b[4], 0);
     EXPECT_EQ(Reader{Reply(set(5, grid, 29, 19))}.b[4], 1);
     EXPECT_EQ(Reader{Reply(set(5, grid, 30, 0))}.b[4], 0);
+    EXPECT_EQ(Reader{Reply(set(2, stack, 0, 0))}.b[4], 1);
+    EXPECT_EQ(g_DSStacks.m_entries[stack]->m_values[0].val, 5.5);
+    EXPECT_EQ(g_DSStacks.m_entries[stack]->Top()->val, 59.0);
+    EXPECT_EQ(Reader{Reply(set(2, stack, 60, 0))}.b[4], 0);
+    delete g_DSStacks.m_entries[stack];
+    g_DSStacks.m_entries[stack] = nullptr;
     delete g_DSLists.m_entries[list];
     g_DSLists.m_entries[list] = nullptr;
     delete g_DSGrids.m_entries[grid];
@@ -627,6 +667,69 @@ TEST_F(DebuggerLink, ForgedStructAndArrayIdentitiesReadAsMissing) {
     Debug_ReleaseArrays();
     RValue_Free(&array);
     RValue_Free(&object);
+}
+
+// A member holding a property object travels as its getter's value, read
+// with errors silenced; a getter that fails leaves the member as it is. Both
+// for a struct (command 8) and for an instance record's members.
+RValue& GetSevenAndAHalf(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    result.val = 7.5;
+    result.flags = 0;
+    result.kind = KIND_NUMBER;
+    return result;
+}
+RValue& GetFails(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    RuntimeError_Printf("no value");
+    return result;
+}
+
+TEST_F(DebuggerLink, PropertyMembersTravelAsTheirGettersValue) {
+    ASSERT_TRUE(LoadGame()) << Error();
+    const int32_t slot = Variable_GetOrAddSlot(nullptr, "dbgProperty");
+    struct Row {
+        const char* what;
+        CompiledScriptFunction getter;
+        uint32_t kind;
+    } rows[] = {{"a getter", &GetSevenAndAHalf, KIND_NUMBER}, {"a failing getter", &GetFails, KIND_OBJECT}};
+    for (const Row& row : rows) {
+        RValue property{};
+        property.pObj = Property_Create(nullptr, row.getter, nullptr);
+        property.kind = KIND_OBJECT;
+        RValue object{};
+        RValue_NewStruct(&object);
+        RValue_Assign(object.pObj->GetOwnVar(slot), &property);
+        const auto reply = Reply(Packet(8, Bytes().U32(1).U64(Debug_StructIdentity(object.pObj))));
+        Reader r{reply};
+        r.at = 4 + 4 + 8;
+        ASSERT_EQ(r.U32(), 1u) << row.what;
+        ASSERT_EQ(r.U32(), 1u) << row.what;
+        EXPECT_EQ(static_cast<int32_t>(r.U32()), -1);
+        EXPECT_EQ(r.Text(), "dbgProperty");
+        EXPECT_EQ(r.U32(), row.kind) << row.what;
+        if (row.kind == KIND_NUMBER) { EXPECT_EQ(r.F64(), 7.5) << row.what; }
+        if (row.kind == KIND_OBJECT) {
+            r.U64();
+            EXPECT_EQ(r.U32(), static_cast<uint32_t>(OBJECT_KIND_PROPERTY)) << row.what;
+        }
+        EXPECT_EQ(r.at, reply.size()) << row.what;
+
+        auto* instance = new CInstance(100002, 0, false, 0.0f, 0.0f);
+        RValue_Assign(instance->GetOwnVar(slot), &property);
+        m_reply->Seek(0, 0);
+        Debug_WriteInstance(m_reply, instance);
+        const std::vector<uint8_t> record(m_reply->m_pData, m_reply->m_pData + m_reply->m_Position);
+        const size_t tail = row.kind == KIND_NUMBER ? 4 + 8 : 4 + 8 + 4;
+        ASSERT_GT(record.size(), tail);
+        Reader t{record};
+        t.at = record.size() - tail;
+        EXPECT_EQ(t.U32(), row.kind) << row.what << " (instance)";
+        if (row.kind == KIND_NUMBER) { EXPECT_EQ(t.F64(), 7.5) << row.what << " (instance)"; }
+        delete instance;
+        RValue_Free(&object);
+        RValue_Free(&property);
+    }
+    EXPECT_EQ(g_SilentErrors, 0);
+    Debug_ReleaseArrays();
 }
 
 // ---------------------------------------------------------------------------
@@ -885,8 +988,12 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     EXPECT_EQ(Debug_EvaluateCondition(half.data(), static_cast<int32_t>(half.size())), 0.5);
     EXPECT_EQ(Debug_EvaluateCondition(more.data(), static_cast<int32_t>(more.size())), 0.6);
     const auto zero = Expression(byZero).b;
-    EXPECT_GT(Debug_EvaluateCondition(zero.data(), static_cast<int32_t>(zero.size())), 0.5);
-    EXPECT_GT(Debug_EvaluateCondition(zero.data(), 7), 0.5);
+    for (int32_t size : {static_cast<int32_t>(zero.size()), 7}) {
+        g_EvaluationFailed = 0;
+        Debug_EvaluateCondition(zero.data(), size);
+        EXPECT_NE(g_EvaluationFailed, 0) << size;
+    }
+    g_EvaluationFailed = 0;
 
     // Code the check refuses, and code that would go on for ever, is not
     // evaluated; a loop that ends is.
@@ -923,6 +1030,73 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     c.at = 12;
     EXPECT_EQ(c.U32(), static_cast<uint32_t>(KIND_NUMBER));
     EXPECT_EQ(c.F64(), 1000.0);
+}
+
+// A breakpoint's condition decides at the break word: a number above 0.5
+// stops, a failed evaluation stops, and a result that is no number
+// (undefined, unset, a string) reads as 0 and the game runs on.
+int g_conditionStops = 0;
+void CountConditionStop() { ++g_conditionStops; }
+
+TEST_F(DebuggerLink, ABreakConditionsResultDecidesTheStop) {
+    const int32_t target = Add("conditioned", "push.d 2|ret.d");
+    Add("declares", "push.v global.dbgUndefinedGlobal|ret.v");  // the game's global
+    ASSERT_TRUE(LoadGame()) << Error();
+    Pack::Game scratch;
+    auto assemble = [&](std::string lines) {
+        for (char& c : lines)
+            if (c == '|') c = '\n';
+        int32_t i;
+        std::string error;
+        Pack::AssembledLines records;
+        EXPECT_TRUE(Pack::Assemble(lines, "c", &scratch, &i, &error, &records)) << error;
+        return scratch.code[static_cast<size_t>(i)].bytecode;
+    };
+    // A string result: push.s of the expression's own string 0 (its word patched to a debug string).
+    const auto textCode = assemble("push.s \"x\"|conv.s.v|ret.v");
+    Bytes text;
+    text.Text("source").U32(static_cast<uint32_t>(textCode.size())).Raw(textCode.data(), textCode.size());
+    text.U32(0).U32(0).U32(1).Text("text").U32(1).U32(4);
+    // An undefined result: a global that holds undefined, its slot from the block's fix-up.
+    ASSERT_NE(g_pGlobal, nullptr);
+    RValue_SetUndefined(g_pGlobal->GetOwnVar(Variable_FindSlot(nullptr, "dbgUndefinedGlobal")));
+    const auto undefinedCode = assemble("push.v global.dbgUndefinedGlobal|ret.v");
+    Bytes undefined;
+    undefined.Text("source").U32(static_cast<uint32_t>(undefinedCode.size()));
+    undefined.Raw(undefinedCode.data(), undefinedCode.size());
+    undefined.U32(1).Text("dbgUndefinedGlobal").U32(1).U32(0).U32(0).U32(0).U32(0).U32(0);
+    const auto byZero = Expression(assemble("push.i 1|push.i 0|div.i.i|ret.i")).b;
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> block;
+        int stops;
+    } rows[] = {
+        {"no condition", {}, 1},
+        {"0.5", Expression(assemble("push.d 0.5|ret.d")).b, 0},
+        {"0.6", Expression(assemble("push.d 0.6|ret.d")).b, 1},
+        {"int32 1", Expression(assemble("push.i 1|ret.i")).b, 1},
+        {"int32 0", Expression(assemble("push.i 0|ret.i")).b, 0},
+        {"int64 1", Expression(assemble("push.l 1|ret.l")).b, 1},
+        {"unset", Expression(assemble("exit.i")).b, 0},
+        {"undefined", undefined.b, 0},
+        {"a string", text.b, 0},
+        {"division by zero", byZero, 1},
+        {"cut short", std::vector<uint8_t>(byZero.begin(), byZero.begin() + 7), 1},
+    };
+    vmtest::DetachedCode code(target);
+    for (Row& row : rows) {
+        VM_AddBreakpoint(code.m_pBytecode->m_bytecode, static_cast<int32_t>(row.block.size()),
+                         row.block.empty() ? nullptr : row.block.data());
+        VM_InsertBreakpoints();
+        g_conditionStops = 0;
+        g_VMStopHook = &CountConditionStop;
+        EXPECT_EQ(Run(target).text, "2") << row.what;
+        g_VMStopHook = nullptr;
+        VM_RemoveBreakpoints();
+        VM_ClearBreakpoints();
+        EXPECT_EQ(g_conditionStops, row.stops) << row.what;
+        EXPECT_EQ(g_EvaluationFailed, 0) << row.what;
+    }
 }
 
 // The instance record's sprite fields (53 to 56): the sprite's width, height
@@ -1141,7 +1315,18 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
     const auto inner = static_cast<int32_t>(m_game.code.size());
     m_game.code.push_back(child);
     m_game.scripts.push_back({child.name, inner});
+    m_game.scripts.push_back({"", 0});  // no script 2
     ASSERT_TRUE(LoadGame()) << Error();
+    // Script 3 has code without bytecode; script 4 is compiled (code index 5).
+    auto* native = new Script_Class("zkc_Script_native");
+    native->m_pCode = new CCode(99 | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    ASSERT_EQ(native->m_pCode->m_pBytecode, nullptr);
+    Script_Store(3, native);
+    static const CompiledFunctionEntry compiled{"zkc_Script_compiled", {nullptr}, nullptr};
+    auto* built = new Script_Class("zkc_Script_compiled");
+    built->m_pCompiled = &compiled;
+    built->m_codeIndex = 5;
+    Script_Store(4, built);
     const auto reply = Reply(Packet(2));
     Reader r{reply};
     EXPECT_EQ(r.U32(), 2u);
@@ -1170,9 +1355,9 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
             }
         }
     }
-    // Per script: code index, the code's identity, the identity of its entry.
+    // Per script slot: code index, the code's identity, the identity of its entry.
     EXPECT_EQ(r.U32(), 0x53435254u);
-    ASSERT_EQ(r.U32(), 2u);
+    ASSERT_EQ(r.U32(), 5u);
     EXPECT_EQ(r.U32(), static_cast<uint32_t>(first));
     const uint64_t identity = r.U64();
     EXPECT_EQ(r.U64(), identity);
@@ -1185,6 +1370,19 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
     EXPECT_EQ(r.U64(), identity + 16);
     EXPECT_EQ(r.Text(), "zkc_Script_inner");
     EXPECT_NE(Debug_ResolveCode(identity + 16), nullptr);
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // the empty slot keeps the later ids in place
+    EXPECT_EQ(r.Text(), "<null>");
+    const struct {
+        uint32_t index;
+        const char* name;
+    } unaddressed[] = {{99, "zkc_Script_native"}, {5, "zkc_Script_compiled"}};
+    for (const auto& script : unaddressed) {
+        EXPECT_EQ(r.U32(), script.index) << script.name;
+        EXPECT_EQ(r.U64(), 0u) << script.name;
+        EXPECT_EQ(r.U64(), 0u) << script.name;
+        EXPECT_EQ(r.Text(), script.name);
+    }
+    const size_t functionsAt = r.at;
     EXPECT_EQ(r.U32(), 0x46554E43u);
     const uint32_t builtins = r.U32();
     EXPECT_EQ(builtins, static_cast<uint32_t>(g_BuiltinFunctionCount));
@@ -1216,6 +1414,28 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
     }
     EXPECT_EQ(r.at, reply.size());
     EXPECT_GE(g_DebugKnownNames, 100000);
+
+    // Old-layout data: the user names announced (and the threshold) are the
+    // old layout's list, the one names are read from.
+    g_NewCodeLayout = false;
+    VariableNameList& old = Variable_OldFormatNames();
+    old.Reset(3, 3);
+    old.SetAt(0, "dbgOldFirst");
+    old.SetAt(2, "dbgOldThird");
+    const auto oldReply = Reply(Packet(2));
+    g_NewCodeLayout = true;
+    Reader o{oldReply};
+    o.at = functionsAt;
+    EXPECT_EQ(o.U32(), 0x46554E43u);
+    o.at += 4;
+    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i) o.Text();
+    ASSERT_EQ(o.U32(), 2u);
+    EXPECT_EQ(o.U32(), 100000u);
+    EXPECT_EQ(o.Text(), "dbgOldFirst");
+    EXPECT_EQ(o.U32(), 100002u);
+    EXPECT_EQ(o.Text(), "dbgOldThird");
+    EXPECT_EQ(g_DebugKnownNames, 100003);
+    old.Reset(8);
     g_DebugKnownNames = 0;
 }
 
