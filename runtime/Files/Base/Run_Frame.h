@@ -32,7 +32,6 @@ struct FrameTiming {
     int64_t secondStart = 0;
     int32_t framesCounted = 0;
     int32_t fps = 0;                  // frames of the last whole second
-    float fpsReal = 0.0f;             // 1e6 / the last frame's working time
     int64_t lastTimeSourceTick = 0;
     int64_t lastBodyTime = 0;
     bool waitEnabled = true;          // the debugger can clear it

@@ -35,9 +35,8 @@ void Run_RemoveInstanceReferences(CInstance* instance);
 // when the step began.
 extern bool g_PathGiven;
 
-// The whole frame rate the main loop reports and the measured rate.
+// The whole frame rate the main loop reports.
 int32_t Run_GetFrameRate();
-float Run_GetFrameRateReal();
 // While set the frame body is skipped (a debugger is awaited).
 extern bool WaitingForDebugger;
 // The exit code game_end stored (0 when none was given). game_end stores it

@@ -6,6 +6,7 @@
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Commands.h"
 #include "Base/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Memory.h"
 #include "Debug/Debug_Network.h"
 #include "Debug/Debug_NetworkInterface.h"
@@ -221,7 +222,7 @@ void Debug_Poll() {
     if (!WaitingForDebugger) {
         if (link.samples == nullptr)
             link.samples = static_cast<float*>(MemoryManager::Alloc(kSampleCapacity * sizeof(float), __FILE__, __LINE__, true));
-        if (link.sampleCount < kSampleCapacity) link.samples[link.sampleCount++] = g_FrameTiming.fpsReal;
+        if (link.sampleCount < kSampleCapacity) link.samples[link.sampleCount++] = fps_real;
     } else {
         RunEnding();
     }

@@ -17,8 +17,7 @@
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <stb_truetype.h>
 
 #include <cstring>
 #include <mutex>
@@ -229,16 +228,29 @@ const char* DebugOverlay_LogTextLocked(size_t* length) {
 
 namespace {
 
-// Whether FreeType opens the bytes as a font face: the library's own reader
-// trusts what it is given.
-bool IsFontFace(const void* data, int32_t size) {
-    FT_Library library = nullptr;
-    if (size <= 0 || FT_Init_FreeType(&library) != 0) return false;
-    FT_Face face = nullptr;
-    const bool ok = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), size, 0, &face) == 0;
-    if (ok) FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return ok;
+uint32_t BigEndian(const unsigned char* p, int32_t bytes) {
+    uint32_t v = 0;
+    for (int32_t i = 0; i < bytes; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// Whether the library's own font reader (the one its atlas build uses, whose
+// checks abort) takes the bytes: a font at index 0 that it can open. That
+// reader trusts the table directory, so the directory and every table it
+// names must lie within the bytes.
+bool IsReadableFont(const void* data, int32_t size) {
+    if (size < 16) return false;  // a collection's header is read whole
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
+    if (offset < 0 || static_cast<int64_t>(offset) + 12 > size) return false;
+    const int64_t tables = BigEndian(bytes + offset + 4, 2);
+    if (offset + 12 + 16 * tables > size) return false;
+    for (int64_t i = 0; i < tables; ++i) {
+        const unsigned char* record = bytes + offset + 12 + 16 * i;
+        if (static_cast<int64_t>(BigEndian(record + 8, 4)) + BigEndian(record + 12, 4) > size) return false;
+    }
+    stbtt_fontinfo info;
+    return stbtt_InitFont(&info, bytes, offset) != 0;
 }
 
 const ImWchar* GlyphRanges(ImFontAtlas* atlas, int32_t kind) {
@@ -260,8 +272,13 @@ const ImWchar* GlyphRanges(ImFontAtlas* atlas, int32_t kind) {
 }  // namespace
 
 bool DebugOverlay_AddFontGlyphs(void* data, int32_t size, int32_t pixelSize, int32_t rangeKind) {
-    if (data == nullptr || !IsFontFace(data, size)) {
-        LogConsole.Output("dbg_add_font_glyphs: the file is not a font FreeType can open\n");
+    // The library's atlas build aborts on a size of 0 or less and on bytes
+    // its reader cannot take: such requests are refused here.
+    const char* refusal = nullptr;
+    if (data == nullptr || !IsReadableFont(data, size)) refusal = "the file is not a font the overlay can read";
+    else if (pixelSize <= 0) refusal = "the pixel size must be above 0";
+    if (refusal != nullptr) {
+        LogConsole.Output("dbg_add_font_glyphs: %s\n", refusal);
         if (data != nullptr) MemoryManager::Free(data);
         return false;
     }

@@ -189,6 +189,11 @@ void DebugOverlay_EndFrame() {
 // ---------------------------------------------------------------------------
 // The menu bar
 
+const char* DebugOverlay_GameName() {
+    // The header's file-name text; an empty one prints as a null text does.
+    return g_pGameFileName != nullptr && g_pGameFileName[0] != '\0' ? g_pGameFileName : "(null)";
+}
+
 namespace {
 
 struct MenuSetting {
@@ -229,9 +234,8 @@ void DrawMenuBar() {
     ImGui::Text("Zentrik v%d.%d.%d.%d", 2024, 0, 0, 32908);
     if (g_GEN8Loaded) {
         ImGui::SameLine();
-        // The game's name; an empty one prints as a null text does.
-        const char* game = g_pProjectName != nullptr && g_pProjectName[0] != '\0' ? g_pProjectName : "(null)";
-        ImGui::Text(" - v%d.%d.%d.%d %s", g_VersionMajor, g_VersionMinor, g_VersionRevision, g_VersionBuild, game);
+        ImGui::Text(" - v%d.%d.%d.%d %s", g_VersionMajor, g_VersionMinor, g_VersionRevision, g_VersionBuild,
+                    DebugOverlay_GameName());
     }
     ImGui::EndMainMenuBar();
 }

@@ -30,6 +30,13 @@ extern std::recursive_mutex g_ImGuiTextMutex;
 const char* DebugOverlay_LogTextLocked(size_t* length);
 
 // ---------------------------------------------------------------------------
+// The menu bar (DebugOverlay/DebugOverlay_FrameImGui.cpp)
+
+// The game's name after the version numbers: the header's file-name text,
+// "(null)" when it is empty.
+const char* DebugOverlay_GameName();
+
+// ---------------------------------------------------------------------------
 // Timing bars of the current frame
 
 struct TimingBar {

@@ -140,7 +140,9 @@ void ZKTextureView::Draw() {
     ImGui::SetNextWindowSize(ImVec2(500.0f, 400.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Textures", &open)) {
         ImGui::Columns(2, nullptr, true);
-        TexturePage* page = Texture_GetIfUsed(textureIndex);
+        // The drawing look-up: a page not resident is asked for, and a
+        // fallback's texture stands in for it meanwhile.
+        TexturePage* page = Texture_Get(textureIndex, false, false, false, true);
         ImGui::TextUnformatted("Texture Index");
         ImGui::NextColumn();
         ImGui::SliderInt("##1", &textureIndex, 0, std::max(Texture_Count() - 1, 0), "%d");

@@ -116,7 +116,6 @@ void Run_ResetFrameTiming() {
     t.secondStart = now;
     t.framesCounted = 0;
     t.fps = 0;
-    t.fpsReal = 0.0f;
     t.lastTimeSourceTick = now;
     t.lastBodyTime = now;
     t.pendingDisplayReset = 0;
@@ -125,7 +124,6 @@ void Run_ResetFrameTiming() {
 }
 
 int32_t Run_GetFrameRate() { return g_FrameTiming.fps; }
-float Run_GetFrameRateReal() { return g_FrameTiming.fpsReal; }
 
 FramePacing Run_PaceFrame(const FrameTiming& timing, double clockFps, int32_t target, int64_t now, int64_t overhead) {
     FramePacing pacing;
@@ -231,8 +229,6 @@ int32_t Run_MainLoopFrame() {
         if (g_RunnerOptions.exitGameFile != nullptr) NewRoom = -400;
         if (Run_RoomSwitch()) return 60;
     }
-    const int64_t worked = Timing_Time() - t.frameStart;
-    t.fpsReal = 1000000.0f / static_cast<float>(worked > 0 ? worked : 1);
     Profiler_EndFrame();
     Debug_Poll();
     return static_cast<int32_t>(FrameClock_GetFPS());

@@ -18,6 +18,7 @@
 #include "Debug/Debug_Commands.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Debug/Profiler.h"
@@ -95,6 +96,7 @@ struct Reader {
     uint32_t U32() { uint32_t v; std::memcpy(&v, &b.at(at + 3) - 3, 4); at += 4; return v; }
     uint64_t U64() { uint64_t v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
     double F64() { double v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
+    float F32() { float v; std::memcpy(&v, &b.at(at + 3) - 3, 4); at += 4; return v; }
     std::string Text() {
         const uint32_t n = U32();
         std::string t(reinterpret_cast<const char*>(&b.at(at)), n - 1);
@@ -215,6 +217,27 @@ TEST_F(DebuggerLink, RestartIsAskedForAndToldInTheNextStatus) {
     const Status status = ReadStatus(Reply(Packet(1, Bytes().U32(0).U32(0))));
     using Message = std::pair<uint16_t, std::string>;
     EXPECT_EQ(status.messages, (std::vector<Message>{{DEBUG_MSG_FLOW, "Game restarted"}}));
+}
+
+TEST_F(DebuggerLink, EachPollSamplesTheOverlaysFrameRateUntilStatusDrainsThem) {
+    Debug_SetSendHook(nullptr);
+    ASSERT_TRUE(Debug_OpenServer(0));
+    Debug_SetSendHook(&CaptureSend);
+    const float saved = fps_real;
+    for (const float rate : {42.5f, 12.25f}) {
+        fps_real = rate;
+        Debug_Poll();
+    }
+    fps_real = saved;
+    const auto reply = Reply(Packet(1, Bytes().U32(77).U32(0)));
+    Debug_SetSendHook(nullptr);
+    Debug_CloseServer();
+    Reader r{reply};
+    r.at = 12;  // command, running, echo
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_FLOAT_EQ(r.F32(), 42.5f);
+    EXPECT_FLOAT_EQ(r.F32(), 12.25f);
+    EXPECT_EQ(g_DebugLink.sampleCount, 0);
 }
 
 TEST_F(DebuggerLink, ConsoleTextKeepsWhatFitsIn32766Characters) {

@@ -13,10 +13,14 @@
 #include "DebugOverlay/DebugOverlay_PlotImGui.h"
 #include "DebugOverlay/DebugOverlay_TextureView.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Sprite/Sprite_TextureGroup.h"
+#include "Sprite/Sprite_TextureLoader.h"
+#include "Pack_Image.h"
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
 #include "Timing.h"
 #include "support/GLDevice.h"
+#include "../Runner/Runner_FormTestSupport.h"
 
 #include <imgui_internal.h>
 
@@ -25,10 +29,12 @@ namespace {
 int64_t s_now = 0;
 int64_t TestClock() { return s_now; }
 
-class OverlayFrame : public GLDeviceTest {
+// The overlay over the device, on a base fixture that sets the device up.
+template <class Base>
+class OverlayFrameOn : public Base {
 protected:
     void SetUp() override {
-        GLDeviceTest::SetUp();
+        Base::SetUp();
         DebugOverlay_Init();
         std::memset(IO_State.buttonDown, 0, sizeof IO_State.buttonDown);
     }
@@ -38,7 +44,7 @@ protected:
         DebugOverlay_Scale = 1.0f;
         std::memset(IO_State.buttonDown, 0, sizeof IO_State.buttonDown);
         Frame();  // closes whatever is open in the library
-        GLDeviceTest::TearDown();
+        Base::TearDown();
     }
     static void Frame() {
         DebugOverlay_BeginFrame();
@@ -82,6 +88,31 @@ protected:
         }
         return false;
     }
+    // Opens the Texture window and types the index into its slider (the
+    // first row's only item, found from the right; a click with Ctrl held
+    // makes it a text field).
+    static void SelectTexture(int32_t id) {
+        DebugOverlay_Flags = kOverlayShown | kOverlayWindowTexture;
+        Frame();
+        Frame();
+        ImGuiWindow* w = Window("Textures");
+        ASSERT_NE(w, nullptr);
+        const float row = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2;
+        float x = w->Pos.x + w->Size.x - 12;  // inside the resizing border
+        for (GImGui->HoveredId = 0; GImGui->HoveredId == 0 && x > w->Pos.x; x -= 4) {
+            MoveTo(x, row);
+            Frame();
+        }
+        IO_State.keyDown[17] = 1;
+        Click(x + 4, row);
+        IO_State.keyDown[17] = 0;
+        for (const char c : std::to_string(id)) DebugOverlay_AddInputCharacter(static_cast<unsigned char>(c));
+        Frame();
+        IO_State.keyDown[13] = 1;
+        Frame();
+        IO_State.keyDown[13] = 0;
+        Frame();
+    }
     // The window's pixels, top row first, each 0xAABBGGRR.
     static std::vector<uint32_t> Pixels() {
         std::vector<uint32_t> gl(640 * 480), rows(640 * 480);
@@ -91,6 +122,19 @@ protected:
         return rows;
     }
 };
+using OverlayFrame = OverlayFrameOn<GLDeviceTest>;
+
+// The device with a game file loaded (the loader's fixture keeps the
+// built-in table and the loader's state of other tests apart).
+class DeviceAndGame : public formtest::LoaderTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";
+        gltest::ResetDevice(640, 480);
+        LoaderTest::SetUp();
+    }
+};
+using OverlayGame = OverlayFrameOn<DeviceAndGame>;
 
 TEST_F(OverlayFrame, TheDebugMenuOpensAWindowAndItsCloseButtonClearsTheBitAtTheEndOfThatFrame) {
     DebugOverlay_Flags = kOverlayShown;
@@ -370,27 +414,7 @@ TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBla
     for (int32_t i = 0; i < 64; ++i) texels[static_cast<size_t>(i)] = i % 8 < 4 ? 0xff0000ffu : 0u;
     const int32_t id = Texture_CreateFromPixels(8, 8, reinterpret_cast<const uint8_t*>(texels.data()), 256, 6, 0);
     ASSERT_GE(id, 0);
-    DebugOverlay_Flags = kOverlayShown | kOverlayWindowTexture;
-    Frame();
-    Frame();
-    // The index slider (the first row's only item), found from the right; a
-    // click with Ctrl held makes it a text field, where the index is typed.
-    ImGuiWindow* w = Window("Textures");
-    const float row = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2;
-    float x = w->Pos.x + w->Size.x - 12;  // inside the resizing border
-    for (GImGui->HoveredId = 0; GImGui->HoveredId == 0 && x > w->Pos.x; x -= 4) {
-        MoveTo(x, row);
-        Frame();
-    }
-    IO_State.keyDown[17] = 1;
-    Click(x + 4, row);
-    IO_State.keyDown[17] = 0;
-    for (const char c : std::to_string(id)) DebugOverlay_AddInputCharacter(static_cast<unsigned char>(c));
-    Frame();
-    IO_State.keyDown[13] = 1;
-    Frame();
-    IO_State.keyDown[13] = 0;
-    Frame();
+    SelectTexture(id);
     ImVec2 at;
     ASSERT_TRUE(FindItem("Textures", "Draw Alpha Enable", &at, "Grid Enable"));
     // Runs of white then black across the 256-pixel picture: 128 each.
@@ -420,6 +444,61 @@ TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBla
     Texture_Free(id);
 }
 
+TEST_F(OverlayGame, TheTextureViewerAsksForAPageNotLoadedAndShowsTheFallbackMeanwhile) {
+    // Page 0: the fallback image, red, in the data file; page 1: a page of
+    // the dynamic group "levels", in a file of its own not read yet.
+    Pack::Game game;
+    game.textures.resize(2);
+    game.textures[0].data = Pack::EncodePNG(Pack::Image(8, 8, 0xFF0000FFu));
+    game.textures[1].width = 16;
+    game.textures[1].height = 16;
+    game.pageEntries = {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}};
+    Pack::TextureGroup standard, levels;
+    standard.name = "Default";
+    standard.pages = {0};
+    levels.name = "levels";
+    levels.directory = "pages";
+    levels.loadType = 1;
+    levels.pages = {1};
+    game.textureGroups = {standard, levels};
+    game.embeddedImages = {{"zentrik_fallbacktexture", 0}};
+    ASSERT_TRUE(Load(formtest::Write(game))) << Error();
+    TextureLoadManager::Init();
+    const int32_t page = g_pTextureIds[1];
+    ASSERT_EQ(Texture_GetIfUsed(page)->texture, nullptr);
+    ASSERT_EQ(TextureGroup_GetStatus(1), TEXGROUP_UNLOADED);
+
+    SelectTexture(page);
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 1);
+    EXPECT_EQ(TextureGroup_GetStatus(1), TEXGROUP_LOADING);
+    // The 16 x 16 page is shown 256 wide in the fallback's red.
+    MoveTo(0, 0);
+    Frame();
+    int32_t red = 0;
+    for (const uint32_t p : Pixels()) red += (p & 0xffffff) == 0x0000ff;
+    EXPECT_GT(red, 128 * 128);
+    DebugOverlay_Flags = kOverlayShown;
+    Frame();
+    TextureLoadManager::Clear();
+}
+
+TEST_F(OverlayGame, TheMenuBarNamesTheGameByTheHeadersFileNameText) {
+    const struct {
+        const char* fileName;
+        const char* shown;
+    } rows[] = {{"saw_arena", "saw_arena"}, {"", "(null)"}};
+    for (const auto& row : rows) {
+        Pack::Game game;
+        game.header.fileName = row.fileName;
+        game.header.projectName = "Saws";
+        ASSERT_TRUE(Load(formtest::Write(game))) << Error();
+        EXPECT_STREQ(DebugOverlay_GameName(), row.shown) << row.fileName;
+        DebugOverlay_Flags = kOverlayShown;
+        Frame();  // the bar shows the loaded header's line
+        Form_ForgetImage();
+    }
+}
+
 TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermostRecordedBar) {
     DebugOverlay_BeginFrame();
     for (int32_t i = 0; i < 25; ++i) DebugOverlay_PushTimer(kBarUpdate, "Nested");
@@ -439,13 +518,39 @@ void* Block(const std::string& bytes) {
     return block;
 }
 
-TEST_F(OverlayFrame, FontDataFreeTypeCannotOpenIsRefusedAndAFontIsMergedAtTheNextFrame) {
+// A one-glyph bitmap font: a font file, but not one the overlay can read.
+const char kBitmapFont[] =
+    "STARTFONT 2.1\nFONT -misc-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+    "FONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+    "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+    "18\n24\n42\n42\n7E\n42\n42\n00\nENDCHAR\nENDFONT\n";
+
+TEST_F(OverlayFrame, FontDataTheOverlayCannotReadIsRefusedAndAFontIsMergedAtTheNextFrame) {
     DebugOverlay_Flags = kOverlayShown;
-    EXPECT_FALSE(DebugOverlay_AddFontGlyphs(Block("not a font at all"), 17, 8, -1));
-    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0);
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(face.empty());
+    // Each is refused with a console line and leaves the next frames whole.
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t pixelSize;
+    } refused[] = {
+        {"not a font at all", "not a font at all", 8},
+        {"size 0", face, 0},
+        {"size below 0", face, -3},
+        {"bitmap font", kBitmapFont, 13},
+        {"tables past the end", face.substr(0, 256), 13},
+    };
+    for (const auto& r : refused) {
+        DebugOverlay_LogClear();
+        EXPECT_FALSE(DebugOverlay_AddFontGlyphs(Block(r.bytes), static_cast<int32_t>(r.bytes.size()), r.pixelSize, -1))
+            << r.what;
+        EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0) << r.what;
+        EXPECT_EQ(Count(LogText(), "dbg_add_font_glyphs: "), 1u) << r.what;
+        Frame();
+        Frame();
+    }
     const int32_t fonts = ImGui::GetIO().Fonts->ConfigData.Size;
     ASSERT_TRUE(DebugOverlay_AddFontGlyphs(Block(face), static_cast<int32_t>(face.size()), 13, 0));
     EXPECT_EQ(DebugOverlay_PendingFontRequests(), 1);
