@@ -10,7 +10,9 @@
 #include "Code/Code_MainCodeObject.h"
 #include "Base/Debug_Console.h"
 #include "Base/LoadSave.h"
-#include "Base/Run_Options.h"
+#include "Base/GameFile.h"
+#include "MemoryManager.h"
+#include "Support/Support_Various.h"
 #include "Timing.h"
 
 #include <algorithm>
@@ -77,12 +79,6 @@ struct ProfilerState {
     uint64_t frameTotal = 0, betweenFramesTotal = 0;
     uint64_t stepStart = 0, stepTotal = 0, lastStep = 0;
     int32_t current = 0;
-    // A run (`BeginRun`): the stack index its scopes open at, -1 none. While
-    // `pending`, the stack's top is a closed scope of the run held open, its
-    // call counted, so that the next scope of the same key continues it.
-    int32_t runDepth = -1;
-    bool pending = false;
-    uint32_t pendingKey = 0;  // the held scope's key
     // Under the system clock the scopes read the processor's time-stamp
     // counter (a fraction of the system clock's cost): microseconds are
     // `tickMicros` + (ticks - `tickBase`) * `tickScale` / 2^32, the scale
@@ -164,15 +160,8 @@ uint64_t Elapsed(uint64_t now, uint64_t start) {
     return spent > 0 ? static_cast<uint64_t>(spent) : 0;
 }
 
-// Empties the scope stack, and with it any run.
-void ClearStack() {
-    s_prof.stack.clear();
-    s_prof.runDepth = -1;
-    s_prof.pending = false;
-}
-
 void ResetTree() {
-    ClearStack();
+    s_prof.stack.clear();
     s_prof.nodes.clear();
     s_prof.nodes.push_back({0, 0, 0, -1, -1});
     s_prof.current = 0;
@@ -199,7 +188,10 @@ void Init(const char* dumpFile, int32_t interval) {
     if (dumpFile == nullptr) return;
     s_prof.dumpToFile = true;
     s_prof.enabled = true;
-    if (std::strchr(dumpFile, '/') != nullptr) {
+    char* folder = Support_ExtractFilePath(dumpFile, 0);
+    const bool hasFolder = folder[0] != '\0';
+    MemoryManager::Free(folder);
+    if (hasFolder) {
         s_prof.dumpFile = dumpFile;
     } else {
         char path[1024];
@@ -251,7 +243,7 @@ void BeginFrame() {
     if (!s_prof.calibrated) Calibrate();
     s_prof.lastOverhead = static_cast<int64_t>(Overhead());
     s_prof.overheadNs = 0;
-    ClearStack();
+    s_prof.stack.clear();
     s_prof.current = 0;
     const uint64_t now = Now();
     if (s_prof.frameStart != 0) s_prof.betweenFramesTotal += now - s_prof.frameStart;
@@ -289,26 +281,10 @@ void PopStep() {
 // ---------------------------------------------------------------------------
 // Scopes
 
-namespace {
-
-// Closes the top scope at `t` (a scope held open by a run has had its call
-// counted already).
-void CloseTop(uint64_t t, bool countCall) {
-    const OpenScope top = s_prof.stack.back();
-    s_prof.stack.pop_back();
-    s_prof.pending = false;
-    ProfilerNode& node = s_prof.nodes[top.node];
-    if (countCall) ++node.calls;
-    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
-    s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
-}
-
-// Push without the run's shortcut.
-__attribute__((noinline)) void PushScope(uint32_t kind, uint32_t id) {
+void Push(uint32_t kind, uint32_t id) {
     if (s_prof.nodes.empty()) ResetTree();
     const uint32_t key = KeyOf(kind, id);
     const uint64_t now = Now();
-    if (s_prof.pending) CloseTop(now, false);
     int32_t last = -1;
     int32_t node = s_prof.nodes[s_prof.current].firstChild;
     while (node >= 0 && s_prof.nodes[node].key != key) {
@@ -331,51 +307,15 @@ __attribute__((noinline)) void PushScope(uint32_t kind, uint32_t id) {
     s_prof.overheadNs += s_prof.pairCostNs;
 }
 
-// Pop without the run's shortcut.
-__attribute__((noinline)) void PopScope() {
+void Pop() {
     if (s_prof.stack.empty()) return;
     const uint64_t t = Now();
-    if (s_prof.pending) {
-        CloseTop(t, false);
-        if (s_prof.stack.empty()) return;
-    }
-    CloseTop(t, true);
-}
-
-}  // namespace
-
-void Push(uint32_t kind, uint32_t id) {
-    // The same scope again in a run: it goes on under the held one.
-    if (s_prof.pending && s_prof.pendingKey == KeyOf(kind, id)) {
-        s_prof.pending = false;
-        return;
-    }
-    PushScope(kind, id);
-}
-
-void Pop() {
-    const auto depth = static_cast<int32_t>(s_prof.stack.size()) - 1;
-    if (depth == s_prof.runDepth && !s_prof.pending && depth >= 0) {
-        // A scope of the run: held open, unread, for the next of its key.
-        const int32_t node = s_prof.stack.back().node;
-        ++s_prof.nodes[node].calls;
-        s_prof.pendingKey = s_prof.nodes[node].key;
-        s_prof.pending = true;
-        return;
-    }
-    PopScope();
-}
-
-int32_t BeginRun() {
-    const int32_t outer = s_prof.runDepth;
-    if (s_prof.pending) CloseTop(Now(), false);
-    s_prof.runDepth = static_cast<int32_t>(s_prof.stack.size());
-    return outer;
-}
-
-void EndRun(int32_t outer) {
-    if (s_prof.pending) CloseTop(Now(), false);
-    s_prof.runDepth = outer;
+    const OpenScope top = s_prof.stack.back();
+    s_prof.stack.pop_back();
+    ProfilerNode& node = s_prof.nodes[top.node];
+    ++node.calls;
+    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
+    s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
 }
 
 void SetPaused(bool paused) {
@@ -493,7 +433,7 @@ void DumpToFile() {
     const double frames = s_prof.frames;
     auto per = [](double v, double n) { return n > 0 ? v / n : 0.0; };
     std::string text;
-    const char* game = g_RunnerOptions.gameFile != nullptr ? g_RunnerOptions.gameFile : "";
+    const char* game = g_pGameFilePath != nullptr ? g_pGameFilePath : "";
     WriteLine(text, "%s (%s)\n", game, kOsType < 19 ? kPlatformNames[kOsType] : "?");
     WriteLine(text, "%-30s %d", "Frame Count:", static_cast<int32_t>(s_prof.frames));
     WriteLine(text, "%-30s %d", "Frame total ms:", static_cast<int32_t>(s_prof.frameTotal / 1000.0));

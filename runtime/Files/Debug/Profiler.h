@@ -40,14 +40,6 @@ void BeginStep();
 void PopStep();
 void Push(uint32_t kind, uint32_t id);
 void Pop();
-// A run: the scopes opened directly under the current one until `EndRun`
-// are timed as runs of the same key, one clock reading from the first's
-// start to the end of the last in a row (the time between them counts in
-// the run), each call counted. For walks that open one scope per item with
-// little else between (a step event over its instances). Answers the outer
-// run, for `EndRun`.
-int32_t BeginRun();
-void EndRun(int32_t outer);
 void SetPaused(bool paused);
 void SetEnabled(bool enabled);
 // The status block: s32 0 while in a frame or before any measured frame;
@@ -86,24 +78,6 @@ public:
 
 private:
     bool m_on;
-};
-
-// A run (Profiler::BeginRun) for the lifetime of the object, when profiling
-// is active at its start.
-class ProfileRun {
-public:
-    ProfileRun() : m_on(g_ProfilerActive) {
-        if (m_on) m_outer = Profiler::BeginRun();
-    }
-    ~ProfileRun() {
-        if (m_on) Profiler::EndRun(m_outer);
-    }
-    ProfileRun(const ProfileRun&) = delete;
-    ProfileRun& operator=(const ProfileRun&) = delete;
-
-private:
-    bool m_on;
-    int32_t m_outer = -1;
 };
 
 // The profiler's frame, and the overhead it measured in the last one.

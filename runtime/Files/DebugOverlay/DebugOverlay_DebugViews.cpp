@@ -20,6 +20,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Function_Result.h"
 #include "Base/LoadSave.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/Instance_GCPtrSet.h"
@@ -88,17 +89,31 @@ bool ReadElement(RValue& array, int32_t index, RValue* out) {
     return true;
 }
 
-// The target of a root when it is alive (an instance not destroyed).
-CObjectBase* RootTarget(const DbgRef* ref) {
-    if (ref->target == nullptr || ref->target->m_target == nullptr) return nullptr;
-    CObjectBase* target = ref->target->m_target;
+// The object when it is alive (not an instance that was destroyed).
+CObjectBase* Alive(CObjectBase* target) {
+    if (target == nullptr) return nullptr;
     if (target->m_objectKind == OBJECT_KIND_INSTANCE &&
         (Instance_GetFlags(reinterpret_cast<CInstance*>(target)) & INSTANCE_FLAG_DESTROYED))
         return nullptr;
     return target;
 }
 
+// The target of a root when it is alive.
+CObjectBase* RootTarget(const DbgRef* ref) {
+    return ref->target != nullptr ? Alive(ref->target->m_target) : nullptr;
+}
+
+// The struct or live instance a base's value holds, or null.
+CObjectBase* HolderOf(const RValue& v) {
+    if (IsObject(v)) return v.pObj;
+    if (KindOf(v) == KIND_REF && static_cast<int32_t>(static_cast<uint64_t>(v.v64) >> 32) == REFTYPE_INSTANCE)
+        return Alive(reinterpret_cast<CObjectBase*>(Instance_FindById(static_cast<int32_t>(v.v64 & 0xFFFFFFFF))));
+    return nullptr;
+}
+
 // Reads (out non-null) or writes (value non-null) what the reference names.
+// An element is written in the base's own array (the base's value read here
+// shares it), never into a copy.
 bool Access(const DbgRef* ref, RValue* out, const RValue* value) {
     if (ref->base != nullptr) {
         RValue base;
@@ -107,13 +122,13 @@ bool Access(const DbgRef* ref, RValue* out, const RValue* value) {
         int32_t index = ref->index;
         if (ok && ref->indexRef != nullptr) ok = IsArray(base) && ReadIndex(ref->indexRef, &index);
         if (ok) {
-            if (IsArray(base) && (ref->indexRef != nullptr || ref->slot < 0)) {
+            CObjectBase* holder = nullptr;
+            if (IsArray(base)) {
                 if (out != nullptr) ok = ReadElement(base, index, out);
-                else if ((ok = index >= 0)) RValue_ArraySet(&base, value, nullptr, index);
-            } else if (IsObject(base) && ref->slot >= 0) {
-                const int32_t arrayIndex = index;
-                ok = out != nullptr ? Variable_GetValueDirect(base.pObj, ref->slot, arrayIndex, out, false, false)
-                                    : Variable_SetValueDirect(base.pObj, ref->slot, arrayIndex, value);
+                else if ((ok = index >= 0)) RValueArray_SetElement(&base, value, nullptr, index);
+            } else if (ref->slot >= 0 && (holder = HolderOf(base)) != nullptr) {
+                ok = out != nullptr ? Variable_GetValueDirect(holder, ref->slot, index, out, false, false)
+                                    : Variable_SetValueDirect(holder, ref->slot, index, value);
             } else {
                 ok = false;
             }
@@ -475,28 +490,29 @@ DebugControl* AddControl(DebugWidgetKind kind, DbgRef* ref, const char* label) {
     return control;
 }
 
-// The instance or struct a value designates: a struct itself, else the first
-// instance of an id, an instance reference, an object or self/other.
+// The struct a value is, else the first live instance (or the global
+// object) the value designates through the instance iterator: an id, an
+// instance or object reference, an object index, self, other, all, global.
 CObjectBase* DesignatedTarget(const RValue& v, CInstance* self, CInstance* other) {
     if (KindOf(v) == KIND_OBJECT) return v.pObj;
-    int32_t id = 0;
+    int32_t target = 0;
     if (KindOf(v) == KIND_REF) {
         const int32_t type = RefTypeOf(v);
-        const int32_t index = static_cast<int32_t>(v.v64 & 0xFFFFFFFF);
-        if (type == REFTYPE_INSTANCE) return reinterpret_cast<CObjectBase*>(Instance_FindById(index));
-        if (type != REFTYPE_OBJECT) return nullptr;
-        id = index;
+        if (type != REFTYPE_INSTANCE && type != REFTYPE_OBJECT) return nullptr;
+        target = static_cast<int32_t>(v.v64 & 0xFFFFFFFF);
     } else if (KindIsNumeric(KindOf(v))) {
-        id = RValue_ToInt32(&v);
+        target = RValue_ToInt32(&v);
     } else {
         return nullptr;
     }
-    if (id == -1) return reinterpret_cast<CObjectBase*>(self);
-    if (id == -2) return reinterpret_cast<CObjectBase*>(other);
-    if (id >= 100000) return reinterpret_cast<CObjectBase*>(Instance_FindById(id));
-    ObjectInstanceWalk walk;
-    for (CInstance* i = ObjectInstances_First(id, &walk); i != nullptr; i = ObjectInstances_Next(&walk))
-        if (!(Instance_GetFlags(i) & INSTANCE_FLAGS_NOT_LIVE)) return reinterpret_cast<CObjectBase*>(i);
+    InstanceIterator walk;
+    InstanceIterator::Begin(&walk, target, self, other, false);
+    for (CInstance* i = InstanceIterator::Current(&walk); i != nullptr;
+         InstanceIterator::Next(&walk), i = InstanceIterator::Current(&walk)) {
+        auto* object = reinterpret_cast<CObjectBase*>(i);
+        if (object->m_objectKind != OBJECT_KIND_INSTANCE || !(Instance_GetFlags(i) & INSTANCE_FLAGS_NOT_LIVE))
+            return object;
+    }
     return nullptr;
 }
 

@@ -32,13 +32,15 @@ int32_t DebugNode_NextId() { return ++s_nextId; }
 // Views and sections
 
 void DebugView::Draw() {
+    // The next-window settings go to whichever window begins next, so a
+    // hidden view sets none: it is placed when first shown.
+    if (!visible) return;
     if (!placed) {
         if (x != -1 || y != -1) ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
         placed = true;
     }
     ImGui::SetNextWindowCollapsed(collapsed);
-    if (!visible) return;
     if (ImGui::Begin(name.c_str(), &visible)) {
         ImGui::BeginChild("##Sections");
         for (DebugSection* s = first; s != nullptr; s = static_cast<DebugSection*>(s->next)) {

@@ -12,9 +12,6 @@
 
 void HandleStep(int32_t subtype) {
     ProfileScope profile(kProfHandleStep);
-    // Every eligible instance runs the event, so the instances of an object
-    // are timed as one run of its event's scope.
-    ProfileRun run;
     const int64_t stamp = Run_TakeStepStamp();
     Run_WalkEventInstances(EVENT_STEP, subtype, stamp, [subtype](CInstance* instance) {
         PerformEventOnInstance(instance, instance, EVENT_STEP, subtype);

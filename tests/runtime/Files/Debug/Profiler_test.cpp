@@ -1,12 +1,22 @@
 #include "Debug/Profiler.h"
 
+#include "Base/Debug_Console.h"
+#include "Base/GameFile.h"
+#include "Base/LoadSave.h"
+#include "Base/Run_Options.h"
+#include "MemoryManager.h"
+#include "Run/Run_Step.h"
 #include "Timing.h"
+#include "runtime/Files/Object/ObjectTestSupport.h"
 #include "support/BuiltinCall.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -246,51 +256,126 @@ TEST_F(ProfilerTest, UnderTheSystemClockAScopeMeasuresTheTimeItSpans) {
     EXPECT_EQ(status[5 + 2 * 5 + 2], 10u);  // HandleStep's microseconds under the step
 }
 
-// In a run the scopes of one key in a row are one timed stretch (the time
-// between them included) with every call counted; another key ends the
-// stretch, and scopes beneath them are timed as ever.
-TEST_F(ProfilerTest, ARunTimesSameKeyScopesInARowAsOneStretchAndCountsEachCall) {
-    Profiler::Init(dumpPath.c_str(), 0);
-    Profiler::BeginFrame();
-    Profiler::Push(kProfileEngine, kProfHandleStep);
-    {
-        ProfileRun run;
-        for (int32_t i = 0; i < 3; ++i) {
-            Profiler::Push(kProfileCode, 5);
-            s_now += 10;
-            Profiler::Push(kProfileBuiltin, 2);
-            s_now += 1;
-            Profiler::Pop();
-            Profiler::Pop();
-            s_now += 2;
-        }
-        Profiler::Push(kProfileCode, 6);
-        s_now += 7;
-        Profiler::Pop();
-        Profiler::Push(kProfileCode, 5);
-        s_now += 10;
-        Profiler::Pop();
+// A clock whose readings each take `s_readingCost` microseconds: the time
+// passes after the reading, between one scope and the next.
+int64_t s_readingCost = 0;
+int64_t CostlyClock() {
+    const int64_t t = s_now;
+    s_now += s_readingCost;
+    return t;
+}
+
+// The step phase over three instances of one object: each instance's event
+// is a scope of its own, from its opening to its closing; the walk's time
+// between two instances stays in the phase's own share.
+struct StepProfile : objtest::World {
+    void TearDown() override {
+        Profiler::Free();
+        Timing_SetClock(nullptr);
+        objtest::World::TearDown();
     }
-    s_now += 4;
-    Profiler::Pop();
-    // Outside the run a scope is timed alone again.
-    Profiler::Push(kProfileCode, 5);
-    s_now += 3;
-    Profiler::Pop();
-    s_now += 5;
+};
+
+TEST_F(StepProfile, EachInstancesStepEventIsTimedAsAScopeOfItsOwn) {
+    Pack::Object stepper;
+    stepper.name = "o_stepper";
+    stepper.events = {objtest::Event(EVENT_STEP, 0, objtest::CodeD())};
+    ASSERT_TRUE(LoadObjects({stepper}));
+    ObjectLists();
+    for (int32_t i = 0; i < 3; ++i) ASSERT_NE(m_room->CreateInstance(0, 0, 0), nullptr);
+    m_hooks[3] = [](CInstance*, CInstance*) { s_now += 10; };
+    const std::string dump = ::testing::TempDir() + "profiler_step_dump.txt";
+    s_now = 1000;
+    s_readingCost = 0;
+    Timing_SetClock(&CostlyClock);
+    Profiler::Init(dump.c_str(), 0);
+    Profiler::BeginFrame();  // calibrated while readings cost nothing
+    s_readingCost = 100;
+    HandleStep(0);
     Profiler::EndFrame();
-    const std::vector<uint32_t> status = Status();
-    // root, HandleStep, code 5, the built-in beneath it, code 6, code 5 at the root
-    ASSERT_EQ(status[4], 6u);
-    // A node's key word, calls and microseconds.
-    const auto node = [&status](int32_t i) {
-        return std::vector<uint32_t>(&status[5 + i * 5], &status[5 + i * 5 + 3]);
-    };
-    EXPECT_EQ(node(1), (std::vector<uint32_t>{600004u, 1, 60}));
-    EXPECT_EQ(node(2), (std::vector<uint32_t>{100005u, 4, 49}));
-    EXPECT_EQ(node(3), (std::vector<uint32_t>{2u, 3, 3}));
-    EXPECT_EQ(node(4), (std::vector<uint32_t>{100006u, 1, 7}));
-    EXPECT_EQ(node(5), (std::vector<uint32_t>{100005u, 1, 3}));
+    std::vector<uint8_t> bytes(Profiler::WriteDebugDataSize());
+    const int32_t n = Profiler::WriteDebugData(bytes.data());
+    std::vector<uint32_t> status(n / 4);
+    std::memcpy(status.data(), bytes.data(), n);
+    ASSERT_EQ(status[0], 1u);
+    // The event's node: every call its own reading (100) and the event (10).
+    const uint32_t eventKey = 100000u + static_cast<uint32_t>(objtest::CodeD());
+    bool found = false;
+    for (uint32_t i = 0; i < status[4]; ++i) {
+        if (status[5 + i * 5] != eventKey) continue;
+        found = true;
+        EXPECT_EQ(status[5 + i * 5 + 1], 3u);
+        EXPECT_EQ(status[5 + i * 5 + 2], 330u);
+    }
+    EXPECT_TRUE(found);
+    std::remove(dump.c_str());
+}
+
+// Captures the system log, with the debug console writing to it.
+std::vector<std::string> s_logLines;
+void CaptureLine(const char* line) { s_logLines.emplace_back(line); }
+
+// A dump name with a directory part (either separator, after the first
+// character) is used as given; any other is placed in the save area, or
+// refused there, leaving no dump.
+TEST_F(ProfilerTest, ADumpNameWithADirectoryPartIsUsedAsGivenAndAnyOtherGoesToTheSaveArea) {
+    testsupport::TempDir work("profiler-names");
+    std::filesystem::create_directories(work / "save");
+    std::filesystem::create_directories(work / "dir");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work.Path());
+    setenv("ZENTRIK_SAVE_DIR", (work / "save").c_str(), 1);
+    CConsole* const console = DebugConsole;
+    DebugConsole = &LogConsole;
+    Console_SetSystemLog(&CaptureLine);
+    const struct {
+        const char* name;
+        bool asGiven;
+    } rows[] = {{"sub\\p.txt", true}, {"dir/p.txt", true}, {"p.txt", false}, {"/zentrik-profile-test.txt", false}};
+    // A root-level file the last row must not write, taken away if it did.
+    const bool rootFileThere = std::filesystem::exists("/zentrik-profile-test.txt");
+    for (const auto& row : rows) {
+        char mapped[1024];
+        LoadSave_SaveFileName(mapped, sizeof mapped, row.name);
+        const std::string expected = row.asGiven ? row.name : mapped;
+        s_logLines.clear();
+        Profiler::Init(row.name, 0);
+        Profiler::Shutdown();
+        Profiler::Free();
+        std::vector<std::string> dumps;
+        for (const std::string& line : s_logLines)
+            if (line.rfind("Dumping profile data to ", 0) == 0) dumps.push_back(line.substr(24));
+        if (expected.empty()) {
+            EXPECT_TRUE(dumps.empty()) << row.name;
+        } else {
+            EXPECT_EQ(dumps, std::vector<std::string>{expected}) << row.name;
+            EXPECT_TRUE(std::filesystem::exists(expected)) << row.name;
+        }
+    }
+    if (!rootFileThere) std::filesystem::remove("/zentrik-profile-test.txt");
+    Console_SetSystemLog(nullptr);
+    DebugConsole = console;
+    unsetenv("ZENTRIK_SAVE_DIR");
+    std::filesystem::current_path(before);
+}
+
+// The dump's first line names the game file the runtime resolved, not the
+// command line's text for it.
+TEST_F(ProfilerTest, TheDumpsFirstLineIsTheResolvedGameFilePath) {
+    char* const resolved = g_pGameFilePath;
+    char* const option = g_RunnerOptions.gameFile;
+    char raw[] = "game.ios";
+    g_RunnerOptions.gameFile = raw;
+    for (const char* path : {"/games/resolved/game.ios", static_cast<const char*>(nullptr)}) {
+        g_pGameFilePath = path != nullptr ? MemoryManager::StrDup(path) : nullptr;
+        Profiler::Init(dumpPath.c_str(), 0);
+        Profiler::DumpToFile();
+        const std::string dump = ReadDump();
+        EXPECT_EQ(dump.substr(0, dump.find('\n')), std::string(path != nullptr ? path : "") + " (iOS)");
+        MemoryManager::Free(g_pGameFilePath);
+    }
+    g_pGameFilePath = resolved;
+    g_RunnerOptions.gameFile = option;
 }
 
 TEST_F(ProfilerTest, PausingStopsMeasuringUntilResumed) {

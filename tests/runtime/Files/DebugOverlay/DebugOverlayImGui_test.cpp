@@ -9,6 +9,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Code/VM_ExecGC.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "DebugOverlay/DebugOverlay_PlotImGui.h"
 #include "DebugOverlay/DebugOverlay_TextureView.h"
@@ -23,6 +24,7 @@
 #include "../Runner/Runner_FormTestSupport.h"
 
 #include <imgui_internal.h>
+#include <utility>
 
 namespace {
 
@@ -615,6 +617,27 @@ TEST_F(OverlayFrame, ATabMovesTheNextCharacterToTheNextMultipleOf64Pixels) {
     const int32_t width = DebugText_Draw(0xffffffffu, "a\tb", kDebugTextNoLimit, 10, 10, 1, 1);
     DebugText_EndDraw();
     EXPECT_EQ(width, 64 + g_DebugFontGlyphs['b' - kDebugFontFirst][2]);
+}
+
+// A view made hidden leaves the next window where it would be, and takes its
+// own position and size when it is first shown.
+TEST_F(OverlayFrame, AHiddenViewIsPlacedWhenFirstShownAndLeavesTheNextWindowAlone) {
+    const auto pair = [](ImVec2 v) { return std::pair{v.x, v.y}; };
+    DebugView* hidden = DebugViews_AddView("placed later", false, 10, 10, 300, 200);
+    DebugViews_AddView("beside it", true, -1, -1, 500, 400);
+    DebugOverlay_Flags = kOverlayShown | kOverlayDebugView;
+    Frame();
+    ImGuiWindow* beside = Window("beside it");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_NE(pair(beside->Pos), std::pair(10.0f, 10.0f));
+    EXPECT_EQ(pair(beside->Size), std::pair(500.0f, 400.0f));
+    hidden->visible = true;
+    Frame();
+    ImGuiWindow* placed = Window("placed later");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(pair(placed->Pos), std::pair(10.0f, 10.0f));
+    EXPECT_EQ(pair(placed->Size), std::pair(300.0f, 200.0f));
+    DebugViews_Clear();
 }
 
 TEST(TextureView, ImageWidthAndMagnifier) {
