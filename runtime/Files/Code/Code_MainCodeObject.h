@@ -51,6 +51,8 @@ public:
     int32_t m_argCount = 0;
     uint32_t m_flags = 0;
     CObjectBase* m_pMethod = nullptr;
+    // The code's static struct when no script record held one (a collector root).
+    CObjectBase* m_pStatic = nullptr;
 };
 
 // The global list of live code objects and its count.

@@ -120,6 +120,14 @@ uint32_t ReadOperand(uint32_t type, uint8_t* p, Operand* op) {
     }
 }
 
+// The side named when a string operand cannot be read as a real: division
+// and remainder name a right variable's, the others neither.
+const char* StringTag(const Names& names, bool right, const Operand& op) {
+    const bool named = right && op.variable &&
+                       (std::strcmp(names.handler, "DoDiv") == 0 || std::strcmp(names.handler, "DoRem") == 0);
+    return named ? names.rightTag : "::";
+}
+
 // Raises the operands' faults and converts their strings to reals when
 // asked, the top operand first. The handler owns both operands: before any
 // error can be raised (a conversion's own included) their texts are copied
@@ -143,7 +151,8 @@ bool FinishOperands(Operand* right, Operand* left, bool stringsToReal, const Nam
             op->r = StringToReal(texts[i].c_str(), true, &failed);
             op->type = Op::Real;
             if (failed) {
-                VM_Error(frame, "%s :: Execution Engine - Cannot operate on string type", names.handler);
+                VM_Error(frame, "%s %s Execution Engine - Cannot operate on string type", names.handler,
+                         StringTag(names, i == 0, *op));
                 ok = false;
             }
         }
@@ -156,7 +165,7 @@ bool FinishOperands(Operand* right, Operand* left, bool stringsToReal, const Nam
 uint8_t* WriteResult(uint8_t* end, bool asValue, const Operand& result) {
     if (asValue) {
         auto* v = reinterpret_cast<RValue*>(end - 16);
-        v->flags = 0;
+        v->flags = 0;  // cleared, not kept: no stale attribute of the slot travels with a new number
         switch (result.type) {
         case Op::Real: v->val = result.r; v->kind = KIND_NUMBER; break;
         case Op::Int: v->v64 = 0; v->v32 = static_cast<int32_t>(result.l); v->kind = KIND_INT32; break;
@@ -659,7 +668,7 @@ uint32_t ReadCmp(uint32_t type, uint8_t* p, CmpOperand* op, bool right, VMFrame*
         std::memcpy(&op->value, p, 16);
         op->hasValue = true;
         const RValue& v = op->value;
-        switch (v.kind) {
+        switch (KindOf(v)) {
         case KIND_NUMBER: op->type = CmpType::Real; op->r = v.val; break;
         case KIND_BOOL: op->type = CmpType::Real; op->r = v.val; op->isBool = true; break;
         case KIND_STRING: op->type = CmpType::String; op->text = v.pRefString ? v.pRefString->m_text : nullptr; break;
@@ -677,6 +686,7 @@ uint32_t ReadCmp(uint32_t type, uint8_t* p, CmpOperand* op, bool right, VMFrame*
         }
         return 16;
     }
+    case VM_SHORT: op->type = CmpType::Undefined; return 0;
     default: op->type = CmpType::Other; return 0;
     }
 }
@@ -887,7 +897,7 @@ uint8_t* VM_DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     uint32_t source = VMWord::Type1(word);
     const uint32_t target = VMWord::Type2(word);
     if (mode & 3u) return VM_DynamicConv(word, sp, frame);
-    if (source >= 7 || target >= 7) {
+    if (source >= 7) {
         VM_Error(frame, "DoConv :: Execution Error");
         return sp;
     }
@@ -930,6 +940,11 @@ uint8_t* VM_DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         break;
     }
     default: break;
+    }
+    // A target of no item type fails once a variable source has given its own errors.
+    if (target >= 7) {
+        VM_Error(frame, "DoConv :: Execution Error");
+        return sp;
     }
     uint8_t* end = sp + size;
     const bool fromFloat = VMWord::Type1(word) == VM_FLOAT;

@@ -180,15 +180,11 @@ uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame*) 
             if (!Converted(JS_ToString(&lt.v, &lp.v), "Could not convert left-hand-side of add operator to a string") ||
                 !Converted(JS_ToString(&rt.v, &rp.v), "Could not convert right-hand-side of add operator to a string"))
                 return FailedValue(end);
-            auto text = [](const RValue& v) -> const char* {
-                return KindOf(v) == KIND_STRING && v.pRefString && v.pRefString->m_text ? v.pRefString->m_text : "";
+            // Joined as the typed add joins: each text's counted length.
+            auto record = [](const RValue& v) -> const RefString* {
+                return KindOf(v) == KIND_STRING ? v.pRefString : nullptr;
             };
-            const size_t la = std::strlen(text(lt.v)), lb = std::strlen(text(rt.v));
-            RefString* joined = RefString_Alloc(la + lb);
-            char* out = RefString_Text(joined);
-            std::memcpy(out, text(lt.v), la);
-            std::memcpy(out + la, text(rt.v), lb);
-            out[la + lb] = 0;
+            RefString* joined = VM_JoinTexts(record(lt.v), record(rt.v));
             auto* v = reinterpret_cast<RValue*>(end - 16);
             v->pRefString = joined;
             v->kind = KIND_STRING;

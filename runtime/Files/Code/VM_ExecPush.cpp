@@ -8,6 +8,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
+#include "Code/Code_MainObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
 #include "Base/VM_ExecError.h"
@@ -25,6 +26,7 @@ using ScriptObjectDetail::AsObject;
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -50,7 +52,8 @@ struct VarRef {
 
 // Only a target in the instruction takes the -9 value or the -10 container
 // and key from the stack: a target taken from the stack, or one without an
-// operand, finds them undefined.
+// operand, finds them undefined. The load check counts each instruction's
+// items from its words, which cannot show a target computed at run time.
 uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref) {
     RValue_SetUndefined(&ref->holder);
     RValue_SetUndefined(&ref->key);
@@ -98,7 +101,7 @@ void ReleaseRef(VarRef* ref) {
     }
 }
 
-// A user slot declared global: -6 and -8 reach the global variable.
+// A user slot declared global: -6 and the store of -8 reach the global variable.
 bool GlobalSlot(int32_t slot) { return Variable_Global_IsSet(slot); }
 
 // Target -13: the running call's argument (depth 0) or a cell of an
@@ -122,6 +125,9 @@ const char* KeyText(const RValue& key, RValue* holder) {
     if (JS_ToString(holder, &key) != JS_OK || KindOf(*holder) != KIND_STRING) return nullptr;
     return holder->pRefString && holder->pRefString->m_text ? holder->pRefString->m_text : "";
 }
+
+bool ReadOnHolder(const RValue& holder, int32_t slot, const char* name, const VarRef& ref, VMFrame* frame,
+                  RValue* out);
 
 // Target -10 read: an array's element, a struct's member by key, or the
 // variable of that name on the instance an id designates.
@@ -155,12 +161,13 @@ bool ReadByKey(const VarRef& ref, VMFrame* frame, RValue* out) {
         return true;
     }
     default: {
+        // The variable the key names, on what the container designates.
         RValue text;
         const char* name = KeyText(ref.key, &text);
         const int32_t slot = name ? Variable_FindSlot(nullptr, name) : -1;
+        const bool read = name && ReadOnHolder(c, slot, name, ref, frame, out);
         RValue_Free(&text);
-        (void)frame;
-        return slot >= 0 && Variable_GetOnInstanceRef(RValue_ToInt32(&c), slot, ref.index, out, false, false);
+        return read;
     }
     }
 }
@@ -218,24 +225,67 @@ int32_t BuiltinArgumentSlot() {
     return slot;
 }
 
-// The object a -9 value designates, or null after the error.
-CObjectBase* HolderObject(const RValue& value, int32_t slot, VMFrame* frame, bool* byId, int32_t* id) {
-    *byId = false;
-    switch (KindOf(value)) {
-    case KIND_OBJECT:
-    case KIND_PTR: return static_cast<CObjectBase*>(value.ptr);
-    case KIND_UNDEFINED:
-    case KIND_UNSET:
-        if (g_VM.lenientTargets) return nullptr;
-        RuntimeError_Printf("Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>", Variable_GetName(0, slot),
-                            slot, 0);
-        return nullptr;
-    default:
-        *byId = true;
-        *id = RValue_ToInt32(&value);
-        (void)frame;
-        return nullptr;
+// Kinds a -9 value (or a -10 container) stands for an id with.
+bool StandsForId(uint32_t kind) {
+    switch (kind) {
+    case KIND_NUMBER:
+    case KIND_STRING:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL:
+    case KIND_REF: return true;
+    default: return false;
     }
+}
+
+// "Variable <undefined>.name(slot, 0) cannot be resolved." for an undefined
+// holder (none with the lenient-target switch) or an unset one (a reference
+// error a script can catch).
+void Unresolved(const RValue& holder, int32_t slot) {
+    char text[256];
+    std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>",
+                  Variable_GetName(0, slot), slot, 0);
+    if (KindOf(holder) == KIND_UNSET) JS_ThrowReferenceError(text);
+    else if (!g_VM.lenientTargets) JS_RuntimeError(text);
+}
+
+// Reads the variable of a slot, or the member a name gives, on what a -9
+// value or a -10 container of another kind designates: the first active
+// instance of an id, a struct or pointer's object, else the instance the id
+// resolves to. True with out undefined after an error raised here.
+bool ReadOnHolder(const RValue& holder, int32_t slot, const char* name, const VarRef& ref, VMFrame* frame,
+                  RValue* out) {
+    const uint32_t kind = KindOf(holder);
+    if (kind == KIND_UNDEFINED || kind == KIND_UNSET) {
+        Unresolved(holder, slot);
+        RValue_SetUndefined(out);
+        return true;
+    }
+    CObjectBase* object = nullptr;
+    if (kind == KIND_OBJECT || kind == KIND_PTR) {
+        object = static_cast<CObjectBase*>(holder.ptr);
+        if (!object) return false;
+    } else if (StandsForId(kind)) {
+        const int32_t id = RValue_ToInt32(&holder);
+        if (slot < 0) return false;  // a name no variable has
+        if (Variable_GetOnInstanceRef(id, slot, ref.index, out, ref.chained, false)) return true;
+        if (!g_VariableNotFound) return false;
+        g_VariableNotFound = 0;
+        VM_Error(frame, "Unable to find instance for object index %d", id);
+        RValue_SetUndefined(out);
+        return true;
+    } else {
+        const int32_t id = RValue_ToInt32(&holder);
+        object = AsObject(Instance_ResolveTarget(frame->m_self, frame->m_other, id));
+        if (!object) {
+            VM_Error(frame, "Unable to get object for index %d\n", id);
+            RValue_SetUndefined(out);
+            return true;
+        }
+    }
+    if (slot >= 0) return Variable_GetValueDirect(object, slot, ref.index, out, ref.chained, false);
+    JS_Get(object, out, name);
+    return true;
 }
 
 bool ReadArgument(const VarRef& ref, RValue* out) {
@@ -280,7 +330,6 @@ bool Read(const VarRef& ref, VMFrame* frame, RValue* out) {
         return frame->m_locals &&
                Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, ref.chained, false);
     case kTargetLocalOrSelf:
-        if (GlobalSlot(ref.slot)) return Variable_Global_Get(ref.slot, ref.index, out, ref.chained);
         if (ref.slot >= VARIABLE_SLOT_USER && frame->m_locals &&
             Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, false, false))
             return true;
@@ -292,17 +341,7 @@ bool Read(const VarRef& ref, VMFrame* frame, RValue* out) {
         CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
         return statics && Variable_GetValueDirect(statics, ref.slot, ref.index, out, ref.chained, false);
     }
-    case kTargetStack: {
-        bool byId;
-        int32_t id = 0;
-        CObjectBase* object = HolderObject(ref.holder, ref.slot, frame, &byId, &id);
-        if (byId) return Variable_GetOnInstanceRef(id, ref.slot, ref.index, out, ref.chained, false);
-        if (!object) {
-            RValue_SetUndefined(out);
-            return g_VM.lenientTargets;
-        }
-        return Variable_GetValueDirect(object, ref.slot, ref.index, out, ref.chained, false);
-    }
+    case kTargetStack: return ReadOnHolder(ref.holder, ref.slot, nullptr, ref, frame, out);
     case kTargetNoone: g_VariableNotFound = 1; return false;
     default: return Variable_GetOnInstanceRef(ref.target, ref.slot, ref.index, out, ref.chained, false);
     }
@@ -362,14 +401,31 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
     }
     case kTargetStatic: {
         CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
-        return !statics || Variable_SetValueDirect(statics, ref.slot, ref.index, value);
+        if (!statics) return true;
+        if (RValue* cell = statics->FindOwnVar(ref.slot)) {
+            GCContextScope scope(statics);
+            RValue_ArraySet(cell, value, statics, ref.index);
+            return true;
+        }
+        return Variable_SetValueDirect(statics, ref.slot, ref.index, value);
     }
     case kTargetStack: {
-        bool byId;
-        int32_t id = 0;
-        CObjectBase* object = HolderObject(ref.holder, ref.slot, frame, &byId, &id);
-        if (byId) return Variable_SetOnId(id, ref.slot, ref.index, value);
-        return !object || Variable_SetValueDirect(object, ref.slot, ref.index, value);
+        // Numbers and references name instances; a text names none.
+        const RValue& holder = ref.holder;
+        const uint32_t kind = KindOf(holder);
+        if (kind == KIND_OBJECT || kind == KIND_PTR)
+            return !holder.ptr ||
+                   Variable_SetValueDirect(static_cast<CObjectBase*>(holder.ptr), ref.slot, ref.index, value);
+        if (kind != KIND_STRING && StandsForId(kind))
+            return Variable_SetOnId(RValue_ToInt32(&holder), ref.slot, ref.index, value);
+        if (!g_VM.lenientTargets) {
+            char text[256];
+            std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.",
+                          kind == KIND_UNDEFINED || kind == KIND_UNSET ? "<undefined>" : "<unknown>",
+                          Variable_GetName(0, ref.slot), ref.slot, 0);
+            JS_RuntimeError(text);
+        }
+        return true;
     }
     case kTargetAll:
     case kTargetNoone:
@@ -394,8 +450,15 @@ RefString* StringRecord(const char* text) {
 }  // namespace
 
 CObjectBase* VM_GetCodeStatic(CCode* code) {
-    if (Script_Class* script = Script_FindByCodeIndex(code->m_index)) return script->GetStatic();
-    return CCode::GetMethodObject(code);
+    // The script record of the code's index holds it once one is made.
+    Script_Class* script = Script_FindByCodeIndex(code->m_index);
+    if (script && script->m_pStatic) return script->m_pStatic;
+    if (!code->m_pStatic) {
+        code->m_pStatic = Method_CreateObject();
+        code->m_pStatic->m_class = code->m_name;
+    }
+    if (script) script->m_pStatic = code->m_pStatic;
+    return code->m_pStatic;
 }
 
 uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
@@ -415,9 +478,8 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         return sp;
     case VM_DEBUGSTRING: {
         const uint32_t index = VM_Read<uint32_t>(operand);
-        const char* text = g_VMDebugStrings == nullptr ? GameFile_GetString(index)
-                           : index < g_VMDebugStringCount ? g_VMDebugStrings[index]
-                                                          : nullptr;
+        const char* text = g_VMDebugStrings != nullptr && index < g_VMDebugStringCount ? g_VMDebugStrings[index]
+                                                                                        : nullptr;
         sp -= 8;
         VM_Write<RefString*>(sp, text && *text ? StringRecord(text) : nullptr);
         return sp;
@@ -438,6 +500,8 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
             }
         }
     }
+    // No owner for what the read makes (while the collector is enabled).
+    GCContextScope context(nullptr);
     VarRef ref;
     sp = Decode(word, sp, operand, &ref);
     RValue value;
@@ -792,21 +856,32 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         const int32_t index = VM_Read<int32_t>(sp);
         RValue* value = reinterpret_cast<RValue*>(sp + 4);
         RValue* holder = ArrayHolder(value);
+        if (!holder || index < 0) {
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index,
+                                holder && KindOf(*holder) == KIND_ARRAY && holder->pArray ? holder->pArray->m_length : 0);
+            return sp + 4;
+        }
         if (KindOf(*holder) != KIND_ARRAY) {
             RuntimeError_Printf("variable is not an array");
             return sp + 4;
         }
-        if (index < 0) {
-            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index, 0);
+        RValue* element = RValue_PrepareArrayWrite(holder, index);
+        if (!element) {
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index, holder->pArray->m_length);
             return sp + 4;
         }
-        RValue* element = RValue_PrepareArrayWrite(holder, index);
+        CObjectBase* owner = holder->pArray->m_pHolder;
         if (KindOf(*element) != KIND_ARRAY) {
-            RValue empty;
-            RValue_SetUndefined(&empty);
-            RValue_ArraySet(element, &empty, nullptr, 0);
-            RValue_SetUndefined(&empty);
+            // A new empty array in the element.
+            RValue_Free(element);
+            RValueArray* array = RValueArray_Create();
+            array->m_owner = g_CurrentArrayOwner;
+            element->pArray = array;
+            element->flags = 0;
+            element->kind = KIND_ARRAY;
+            GC_WriteBarrier(owner, array->m_pHolder);
         }
+        g_VM.arrayOwner = owner;
         if (value == holder) RValue_Free(value);
         value->ptr = element;
         value->flags = 0;
@@ -818,11 +893,18 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         RValue* pointer = reinterpret_cast<RValue*>(sp + 4);
         RValue* value = reinterpret_cast<RValue*>(sp + 20);
         if (KindOf(*pointer) != KIND_PTR) {
+            RValue_Free(pointer);
+            RValue_Free(value);
             VM_Error(frame, "Array setup incorrect");
             return sp + 36;
         }
         g_ArrayIndexError.m_set = 0;
-        RValue_ArraySet(static_cast<RValue*>(pointer->ptr), value, g_VM.arrayOwner, index);
+        {
+            // The array's owner is the collector's context while the element is written.
+            std::optional<GCContextScope> context;
+            if (g_VM.arrayOwner) context.emplace(g_VM.arrayOwner);
+            RValue_ArraySet(static_cast<RValue*>(pointer->ptr), value, nullptr, index);
+        }
         g_VM.arrayOwner = nullptr;
         RValue_Free(value);
         if (g_ArrayIndexError.m_set) {
@@ -837,8 +919,12 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         RValue* value = reinterpret_cast<RValue*>(sp + 4);
         RValue element;
         RValue_SetUndefined(&element);
-        if (!RValue_ArrayGet(&element, ArrayHolder(value), nullptr, index, false, false))
-            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index, 0);
+        g_ArrayIndexError.m_set = 0;
+        if (!RValue_ArrayGet(&element, ArrayHolder(value), nullptr, index, false, false) && g_ArrayIndexError.m_set) {
+            g_ArrayIndexError.m_set = 0;
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", g_ArrayIndexError.m_index,
+                                g_ArrayIndexError.m_length);
+        }
         if (KindOf(*value) != KIND_PTR) RValue_Free(value);
         std::memcpy(value, &element, 16);
         return sp + 4;

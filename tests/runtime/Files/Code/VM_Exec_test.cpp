@@ -10,6 +10,8 @@
 #include "Code/Code_Variable.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
+#include "MainThread.h"
+#include "Support/Support_Data_StructuresRegistry.h"
 #include "VM_ExecTestSupport.h"
 
 #include <algorithm>
@@ -31,6 +33,8 @@ RValue R(double v) { RValue r; r.val = v; r.flags = 0; r.kind = KIND_NUMBER; ret
 RValue B(bool v) { RValue r; r.val = v ? 1.0 : 0.0; r.flags = 0; r.kind = KIND_BOOL; return r; }
 RValue S(const char* text) { RValue r; RValue_InitString(&r, text); return r; }
 RValue U() { RValue r; RValue_SetUndefined(&r); return r; }
+// A number as a decoded JSON map's handle carries it: marked above its kind.
+RValue MarkedMap(double v) { RValue r = R(v); r.kind |= DS_MARK_MAP; return r; }
 
 struct Row {
     const char* code;  // assembled; lines separated by "|"
@@ -172,6 +176,62 @@ TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
 
 // The dynamic modes (the number after the types) convert both operands as
 // script-object values; the missing-operand errors name the operator.
+// Both add modes join two texts by their counted lengths, also past a zero byte.
+TEST_F(Interpreter, BothAddModesJoinTextsByTheirCountedLengths) {
+    const int32_t typed = Add("typed", std::string(kArgs2) + "add.v.v|ret.v");
+    const int32_t dynamic = Add("dynamic", std::string(kArgs2) + "add.v.v 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (const int32_t index : {typed, dynamic}) {
+        RValue args[2];
+        RefString* record = RefString_Alloc(3);
+        std::memcpy(RefString_Text(record), "a\0b", 4);
+        args[0].pRefString = record;
+        args[0].flags = 0;
+        args[0].kind = KIND_STRING;
+        args[1] = S("c");
+        vmtest::DetachedCode code(index);
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_RunCode(&code, nullptr, nullptr, &result, nullptr, 2, args);
+        ASSERT_EQ(KindOf(result), KIND_STRING) << (index == typed ? "typed" : "dynamic");
+        EXPECT_EQ(result.pRefString->m_size & ~REFSTRING_CONST_BIT, 4u) << (index == typed ? "typed" : "dynamic");
+        RValue_Free(&result);
+        for (RValue& a : args) RValue_Free(&a);
+    }
+}
+
+// A right variable string that reads as no number: division and remainder
+// name the right side. The handler's message follows the conversion's own
+// report when that returns: here, raised off the main thread, both are logged.
+TEST(ArithmeticMessages, DivAndRemNameARightVariableStringThatIsNoNumber) {
+    Thread_MarkMainThread();
+    struct Case {
+        VMHandler handler;
+        uint32_t type1;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&VM_DoDiv, VM_VARIABLE, "DoDiv :1: Execution Engine - Cannot operate on string type"},
+        {&VM_DoRem, VM_VARIABLE, "DoRem :1: Execution Engine - Cannot operate on string type"},
+        {&VM_DoDiv, VM_STRING, "DoDiv :: Execution Engine - Cannot operate on string type"},
+        {&VM_DoSub, VM_VARIABLE, "DoSub :: Execution Engine - Cannot operate on string type"},
+    };
+    for (const Case& c : cases) {
+        alignas(16) uint8_t stack[32] = {};
+        RValue right = S("x");
+        const uint32_t size = c.type1 == VM_VARIABLE ? 16 : 8;
+        if (c.type1 == VM_VARIABLE) std::memcpy(stack, &right, 16);
+        else std::memcpy(stack, &right.pRefString, 8);
+        const double left = 1;
+        std::memcpy(stack + size, &left, 8);
+        testing::internal::CaptureStderr();
+        std::thread([&] { c.handler(c.type1 << 16, stack, nullptr, nullptr); }).join();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("unable to convert string \"x\" to float"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.text), std::string::npos) << log;
+    }
+}
+
 TEST_F(Interpreter, DynamicModesConvertAsScriptObjectValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     constexpr const char* kBin = "push.v arg.argument0|push.v arg.argument1|";
@@ -259,6 +319,10 @@ TEST_F(Interpreter, ComparisonsWithToleranceNaNAndStrings) {
         {"push.v arg.argument0|push.v arg.argument1|set.v.v lt|ret.b", {U(), R(1)}, "bool", "0"},
         {"push.s \"abc\"|push.s \"abd\"|set.s.s lt|ret.b", {}, "bool", "1"},
         {"push.s \"b\"|push.s \"b\"|set.s.s ge|ret.b", {}, "bool", "1"},
+        // A value's kind is read without the marks above it.
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v eq|ret.b", {MarkedMap(5), R(5)}, "bool", "1"},
+        // An operand of type 15 takes no item and compares as undefined.
+        {"push.v arg.argument0|set.e.v eq|ret.b", {U()}, "bool", "1"},
     });
 }
 
@@ -279,6 +343,9 @@ TEST_F(Interpreter, ConversionsByPair) {
         {"push.s \"2.5\"|conv.s.d|ret.d", {}, "real", "2.5"},
         {"push.v arg.argument0|conv.v.i|ret.i", {U()}, "error", "DoConv :1: illegal undefined/null use"},
         {"push.v arg.argument0|conv.v.b|ret.b", {U()}, "bool", "0"},
+        // A variable source gives its own error before a target of no item type.
+        {"push.d 5|push.i 0|pop.v.d local.arr[]|push.v local.arr|conv.v.u|ret.v", {}, "error",
+         "DoConv :1: illegal array use"},
     });
 }
 
@@ -304,6 +371,14 @@ TEST_F(Interpreter, VariablesOfEveryTarget) {
         // popaf into an element array at a negative index.
         {"push.d 5|push.i 0|pop.v.d local.arr[]|push.d 7|conv.d.v|push.v local.arr|push.i 0|pushac|push.i -1|popaf|"
          "push.d 1|ret.d", {}, "error", "Variable Index [-1] out of range"},
+        // pushac makes an element that is no array an empty one; popaf grows it with zeros.
+        {"push.d 7|conv.d.v|push.d 5|push.i 0|pop.v.d local.arr[]|push.v local.arr|push.i 0|pushac|push.i 2|popaf|"
+         "push.v local.arr|push.i 0|pushaf|push.i 0|pushaf|ret.v", {}, "real", "0"},
+        {"push.d 5|push.i 2|pop.v.d local.arr[]|push.v local.arr|push.i 5|pushaf|ret.v", {}, "error",
+         "Variable Index [5] out of range [3]"},
+        // A -9 value: an id without an instance, a text naming none.
+        {"push.d 5|conv.d.v|push.v stack.x|ret.v", {}, "error", "Unable to find instance for object index 5"},
+        {"push.d 1|push.s \"a\"|conv.s.v|pop.v.d stack.x|push.d 1|ret.d", {}, "error", "cannot be resolved"},
         {"push.e -1|ret.i", {}, "real", "-1"},
         {"push.v arg.argument0|popz.v|push.d 1|ret.d", {U()}, "real", "1"},
         // Rotation: the top item goes below the next one.
@@ -335,6 +410,9 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
         row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
             "push.s \"m\"|conv.s.v|push.v local.s|set.v.v in|ret.b", {}, "bool", "1"),
         row("push.d 1|conv.d.v|push.v arg.argument0|push.v key.x|ret.v", {U()}, "error", "cannot be resolved"),
+        // A container of another kind: the instances of the object index it gives.
+        row("push.s \"k\"|conv.s.v|push.d 5|conv.d.v|push.v key.k|ret.v", {}, "error",
+            "Unable to find instance for object index 5"),
         row("push.d 2|push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error",
             "cannot be resolved"),
         row("push.v scope.0:1|ret.v", {R(1), R(2)}, "real", "2"),
@@ -349,14 +427,99 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
     RunTable(rows);
 }
 
-// A user slot declared global sends the built-in and local-or-self targets to the global variable.
+// A built-in's result no instruction gives: an unset value.
+void GiveUnset(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_Free(&result);
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = KIND_UNSET;
+}
+
+// An unset -9 value is a reference error (thrown, so a try could catch it), not a plain runtime error.
+TEST_F(Interpreter, AnUnsetStackTargetThrowsAReferenceError) {
+    const int32_t code = Add("unset_target", "push.d 0|conv.d.v|call.i $PRINT 1|push.v stack.x|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    ReplaceBuiltinFunction("$PRINT", &GiveUnset);
+    const Outcome out = Run(code);
+    JS_ResetExceptionState();
+    EXPECT_EQ(out.kind, "error");
+    EXPECT_NE(out.text.find("Unable to find a handler for exception"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("cannot be resolved"), std::string::npos) << out.text;
+}
+
+// Statics of a code without a script record: a struct of the code's own,
+// named as the code, not members of its function object.
+TEST_F(Interpreter, StaticsOfACodeWithoutAScriptLieInAStructNamedAsTheCode) {
+    const int32_t index = Add("statics", "isstaticok|popz.i|setstatic|push.d 3|pop.v.d static.s|push.d 4|"
+                                         "pop.v.d static.s|push.v static.s|isstaticok|conv.i.v|add.v.v|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    vmtest::DetachedCode code(index);
+    RValue result;
+    RValue_SetUndefined(&result);
+    VM_RunCode(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    EXPECT_EQ(vmtest::TextOf(result), "5");
+    RValue_Free(&result);
+    ASSERT_NE(code.m_pStatic, nullptr);
+    EXPECT_STREQ(code.m_pStatic->m_class, code.m_name);
+    EXPECT_NE(code.m_pStatic->FindOwnVar(99999), nullptr);
+    EXPECT_EQ(CCode::GetMethodObject(&code)->FindOwnVar(99999), nullptr);
+}
+
+// A debug string without a debug string table is null, not the game string of its index.
+TEST_F(Interpreter, ADebugStringWithoutADebugTableIsNull) {
+    const int32_t code = Add("debug_string", "push.s \"abc\"|popz.s|push.ds \"abc\"|conv.s.v|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const char* const* strings = g_VMDebugStrings;
+    const uint32_t count = g_VMDebugStringCount;
+    g_VMDebugStrings = nullptr;
+    g_VMDebugStringCount = 0;
+    const Outcome out = Run(code);
+    g_VMDebugStrings = strings;
+    g_VMDebugStringCount = count;
+    EXPECT_EQ(out.kind, "string");
+    EXPECT_EQ(out.text, "");
+}
+
+// A variable's read runs with no owner on the collector's context stack.
+const CObjectBase* g_contextSeen = nullptr;
+int32_t g_depthSeen = 0;
+bool RecordContext(CInstance*, int32_t, RValue* out) {
+    g_contextSeen = GCContext_Top();
+    g_depthSeen = GCContext_GetDepth();
+    RValue_SetUndefined(out);
+    return true;
+}
+TEST_F(Interpreter, AVariablesReadPushesANullContext) {
+    const int32_t slot = g_BuiltinVariableFirstGlobal;
+    const int32_t code = Add("read", std::string("push.v builtin.") + g_BuiltinVariables[slot].m_name + "|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const PFUNC_BuiltInVarGet getter = g_BuiltinVariables[slot].m_getter;
+    g_BuiltinVariables[slot].m_getter = &RecordContext;
+    const bool enabled = g_GC.m_enabled;
+    g_GC.m_enabled = true;
+    const int32_t depth = GCContext_GetDepth();
+    GCContext_Push(g_pGlobal);
+    g_contextSeen = g_pGlobal;
+    g_depthSeen = 0;
+    Run(code);
+    GCContext_SetDepth(depth);
+    g_GC.m_enabled = enabled;
+    g_BuiltinVariables[slot].m_getter = getter;
+    EXPECT_EQ(g_contextSeen, nullptr);
+    EXPECT_GT(g_depthSeen, depth + 1);
+}
+
+// A user slot declared global sends the built-in and local-or-self targets to the global variable;
+// a local-or-self read still reads the local.
 TEST_F(Interpreter, DeclaredGlobalsAreReachedThroughTheSelfTargets) {
     const int32_t code = Add("gv", "push.d 3|pop.v.d builtin.gv|push.d 4|pop.v.d localself.gw|"
                                    "push.g global.gv|push.g global.gw|add.v.v|ret.v");
+    const int32_t read = Add("gr", "push.d 4|pop.v.d localself.gw|push.d 3|pop.v.d local.gw|push.v localself.gw|ret.v");
     ASSERT_TRUE(LoadGame()) << Error();
     if (!g_GlobalSetFlags) Variable_Global_Init();
     for (const char* name : {"gv", "gw"}) g_GlobalSetFlags[Variable_FindSlotByName(name) - VARIABLE_SLOT_USER] = 1;
     EXPECT_EQ(Run(code).text, "7");
+    EXPECT_EQ(Run(read).text, "3");
 }
 
 TEST_F(Interpreter, DupCopiesAndSwaps) {
@@ -756,11 +919,13 @@ TEST_F(Interpreter, AStoreThatFailsReleasesItsValue) {
     const int32_t caught = Add("catch_store", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                                               "push.v arg.argument0|call.i @@throw@@ 1|popz.v|call.i @@try_unhook@@ 0|"
                                               "popz.v|push.d 0|ret.d|catch:|pop.v.v -1537.e|push.d 1|ret.d");
+    // popaf without a pointer to the array's element.
+    const int32_t element = Add("element_store", "push.v arg.argument0|push.d 1|conv.d.v|push.i 0|popaf|push.d 0|ret.d");
     ASSERT_TRUE(LoadGame()) << Error();
     RValue text = S("thrown");
     RefString* string = text.pRefString;
     for (const bool silent : {false, true}) {
-        for (const int32_t code : {plain, caught}) {
+        for (const int32_t code : {plain, caught, element}) {
             RValue argument;
             RValue_Copy(&argument, &text);
             g_SilentErrors = silent ? 1 : 0;
@@ -769,7 +934,8 @@ TEST_F(Interpreter, AStoreThatFailsReleasesItsValue) {
             g_EvaluationFailed = 0;
             JS_ResetExceptionState();
             EXPECT_EQ(out.kind, silent ? "undefined" : "error") << out.text;
-            EXPECT_NE(out.text.find(silent ? "" : "Variable set failed e"), std::string::npos) << out.text;
+            EXPECT_NE(out.text.find(silent ? "" : code == element ? "Array setup incorrect" : "Variable set failed e"),
+                      std::string::npos) << out.text;
             EXPECT_EQ(string->m_refCount, 1) << (code == caught ? "caught" : "plain") << (silent ? ", silenced" : "");
         }
     }
