@@ -54,10 +54,13 @@ struct CPhysicsJoint {
     CPhysicsWorld* m_pWorld = nullptr;
     b2Joint* m_pJoint = nullptr;
     int32_t m_id = 0;
-    int32_t m_kind = 0;  // the engine's kind: rope 10 although the library joint is a distance joint
+    int32_t m_kind = 0;  // the engine's kind: a rope (10) is a library distance joint
     // Springs keep the frequency and damping ratio given.
     float m_frequency = 0.0f;
     float m_dampingRatio = 0.0f;
+    // A distance joint's length or a rope's maximum length, in metres as
+    // given (the library's own never goes below its least length).
+    float m_length = 0.0f;
 
     void EnableMotor(bool on);
     float GetValue(int32_t number) const;
@@ -67,6 +70,7 @@ struct CPhysicsJoint {
 CPhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef* def);
 CPhysicsJoint* PhysicsJoint_Find(int32_t id);
 CPhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint);
+// Destroys the joint in its own world, whichever world asks.
 bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id);
 // Drops the record of a library joint the library destroyed itself.
 void PhysicsJoint_Forget(CPhysicsJoint* record);
@@ -173,6 +177,8 @@ public:
 
     // Debug drawing of the whole world (the engine's render bits).
     void DrawDebug(uint32_t renderFlags);
+    // One joint's debug figure, in segments.
+    void DrawJoint(b2Joint* joint);
 
     // Liquid particles (PhysicsWorld_ClassParticle.cpp). Positions, lengths
     // and velocities in room pixels, angles in degrees; colours are the

@@ -90,18 +90,49 @@ void CPhysicsWorld::DrawDebug(uint32_t renderFlags) {
     if (renderFlags & 8) flags |= b2Draw::e_aabbBit;
     if (renderFlags & 64) flags |= b2Draw::e_pairBit;
     if (flags == 0) return;
-    // Joints are drawn here rather than by the library, which would draw a
-    // rope as the distance joint that stands in for it.
-    m_pDebugDraw->SetFlags(flags & ~static_cast<uint32_t>(b2Draw::e_jointBit));
-    m_pWorld->DebugDraw();
-    if (flags & b2Draw::e_jointBit) {
-        m_pDebugDraw->SetFlags(flags);
-        for (b2Joint* joint = m_pWorld->GetJointList(); joint; joint = joint->GetNext()) {
-            const CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint);
-            if (!record || record->m_kind != e_ropeJoint) joint->Draw(m_pDebugDraw);
-        }
+    // Shapes, then the joints by their engine kind, then bounding boxes,
+    // pairs and centres of mass.
+    if (flags & b2Draw::e_shapeBit) {
+        m_pDebugDraw->SetFlags(b2Draw::e_shapeBit);
+        m_pWorld->DebugDraw();
+    }
+    m_pDebugDraw->SetFlags(flags);
+    if (flags & b2Draw::e_jointBit)
+        for (b2Joint* joint = m_pWorld->GetJointList(); joint; joint = joint->GetNext()) DrawJoint(joint);
+    const uint32_t rest = flags & (b2Draw::e_aabbBit | b2Draw::e_pairBit | b2Draw::e_centerOfMassBit);
+    if (rest) {
+        m_pDebugDraw->SetFlags(rest);
+        m_pWorld->DebugDraw();
     }
     m_pDebugDraw->SetFlags(0);
+}
+
+// Distance: anchor to anchor; pulley: each ground anchor to its anchor and
+// ground to ground; mouse: nothing; every other kind: body A's position to
+// anchor A, anchor to anchor, body B's position to anchor B.
+void CPhysicsWorld::DrawJoint(b2Joint* joint) {
+    const CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint);
+    const int32_t kind = record ? record->m_kind : joint->GetType();
+    const b2Vec2 a = joint->GetAnchorA();
+    const b2Vec2 b = joint->GetAnchorB();
+    const b2Color colour(0.5f, 0.8f, 0.8f);
+    switch (kind) {
+    case e_distanceJoint: m_pDebugDraw->DrawSegment(a, b, colour); break;
+    case e_pulleyJoint: {
+        const auto* pulley = static_cast<const b2PulleyJoint*>(joint);
+        const b2Vec2 ga = pulley->GetGroundAnchorA(), gb = pulley->GetGroundAnchorB();
+        m_pDebugDraw->DrawSegment(ga, a, colour);
+        m_pDebugDraw->DrawSegment(gb, b, colour);
+        m_pDebugDraw->DrawSegment(ga, gb, colour);
+        break;
+    }
+    case e_mouseJoint: break;
+    default:
+        m_pDebugDraw->DrawSegment(joint->GetBodyA()->GetPosition(), a, colour);
+        m_pDebugDraw->DrawSegment(a, b, colour);
+        m_pDebugDraw->DrawSegment(joint->GetBodyB()->GetPosition(), b, colour);
+        break;
+    }
 }
 
 void CPhysicsObject::DrawDebug(float inverseScale) {

@@ -2,6 +2,7 @@
 #include "Physics/PhysicsContactStack.h"
 #include "Physics/PhysicsWorld_Class.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <map>
 
@@ -55,6 +56,11 @@ void ApplySpring(CPhysicsJoint* record) {
     }
 }
 
+// The rope's upper limit in the library: the length held, kept above the
+// library's least minimum so that the limit stays one-sided (a minimum equal
+// to the maximum would make a rod).
+float RopeLimit(float metres) { return std::max(metres, 2.0f * b2_linearSlop); }
+
 void WakeBoth(b2Joint* joint) {
     joint->GetBodyA()->SetAwake(true);
     joint->GetBodyB()->SetAwake(true);
@@ -105,9 +111,12 @@ void PhysicsJoint_Forget(CPhysicsJoint* record) {
     delete record;
 }
 
-bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id) {
+// The joint goes from the world it was made in, which is not the caller's
+// when a persistent room keeps its world alive while another room runs.
+bool PhysicsJoint_Delete(CPhysicsWorld* /*caller*/, int32_t id) {
     CPhysicsJoint* record = PhysicsJoint_Find(id);
     if (!record) return false;
+    CPhysicsWorld* world = record->m_pWorld;
     if (!physics::CheckNotLocked(world->m_pWorld)) return false;
     b2Joint* joint = record->m_pJoint;
     // A gear joint coupling this joint would keep pointing at it.
@@ -118,8 +127,13 @@ bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id) {
     return true;
 }
 
+// Records left in the table belong to worlds still alive: their joints stop
+// naming them.
 void PhysicsJoint_FreeAll() {
-    for (auto& entry : Table()) delete entry.second;
+    for (auto& entry : Table()) {
+        entry.second->m_pJoint->GetUserData().pointer = 0;
+        delete entry.second;
+    }
     Table().clear();
 }
 
@@ -145,28 +159,36 @@ void CPhysicsWorld::DeleteJoint(int32_t id) { PhysicsJoint_Delete(this, id); }
 int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x1, float y1,
                                            float x2, float y2) {
     if (!Prepare(this, a, b)) return -1;
+    const b2Vec2 anchorA(x1 * m_scale, y1 * m_scale), anchorB(x2 * m_scale, y2 * m_scale);
     b2DistanceJointDef def;
-    def.Initialize(a->m_pBody, b->m_pBody, b2Vec2(x1 * m_scale, y1 * m_scale), b2Vec2(x2 * m_scale, y2 * m_scale));
+    def.Initialize(a->m_pBody, b->m_pBody, anchorA, anchorB);
     def.collideConnected = collide;
-    return Finish(this, def);
+    const int32_t id = Finish(this, def);
+    PhysicsJoint_Find(id)->m_length = (anchorB - anchorA).Length();
+    return id;
 }
 
+// A rope holds its anchors at most its maximum length apart: the library's
+// distance joint with no spring and its minimum at the library's least
+// length, so it pulls only when taut and pushes only to keep the anchors that
+// least length (5 mm) apart.
 int32_t CPhysicsWorld::CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x1, float y1,
                                        float x2, float y2, float maxLength) {
     if (!Prepare(this, a, b)) return -1;
-    // The library has no rope joint: a distance joint free between 0 and the
-    // rope's length, without a spring.
     b2DistanceJointDef def;
     def.bodyA = a->m_pBody;
     def.bodyB = b->m_pBody;
     def.localAnchorA = a->m_pBody->GetLocalPoint(b2Vec2(x1 * m_scale, y1 * m_scale));
     def.localAnchorB = b->m_pBody->GetLocalPoint(b2Vec2(x2 * m_scale, y2 * m_scale));
-    def.length = maxLength * m_scale;
-    def.minLength = 0.0f;
-    def.maxLength = maxLength * m_scale;
+    def.minLength = b2_linearSlop;
+    def.maxLength = RopeLimit(maxLength * m_scale);
+    def.length = def.maxLength;
+    def.stiffness = 0.0f;
+    def.damping = 0.0f;
     def.collideConnected = collide;
     CPhysicsJoint* record = PhysicsJoint_Create(this, &def);
     record->m_kind = e_ropeJoint;
+    record->m_length = maxLength * m_scale;
     return record->m_id;
 }
 
@@ -257,6 +279,9 @@ int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, CPh
     auto suitable = [](const CPhysicsJoint* j) {
         return j && (j->m_kind == e_revoluteJoint || j->m_kind == e_prismaticJoint);
     };
+    // Both bodies are woken first, even when nothing is made.
+    if (a && a->m_pBody) a->m_pBody->SetAwake(true);
+    if (b && b->m_pBody) b->m_pBody->SetAwake(true);
     if (!suitable(first) && !suitable(second)) return -1;
     if (!physics::Check(suitable(first), "m_typeA == e_revoluteJoint || m_typeA == e_prismaticJoint") ||
         !physics::Check(suitable(second), "m_typeB == e_revoluteJoint || m_typeB == e_prismaticJoint") ||
@@ -328,7 +353,7 @@ float CPhysicsJoint::GetValue(int32_t number) const {
     case 13: return k == e_prismaticJoint ? static_cast<b2PrismaticJoint*>(j)->GetMotorForce(invDt) : 0.0f;
     case 14: return k == e_prismaticJoint ? static_cast<b2PrismaticJoint*>(j)->GetMaxMotorForce() : 0.0f;
     case 15:
-        if (k == e_distanceJoint) return static_cast<b2DistanceJoint*>(j)->GetLength() / scale;
+        if (k == e_distanceJoint) return m_length / scale;
         if (k == e_pulleyJoint) return static_cast<b2PulleyJoint*>(j)->GetLengthA() / scale;
         return 0.0f;
     case 16: return k == e_pulleyJoint ? static_cast<b2PulleyJoint*>(j)->GetLengthB() / scale : 0.0f;
@@ -337,7 +362,7 @@ float CPhysicsJoint::GetValue(int32_t number) const {
     case 19: return k == e_revoluteJoint ? static_cast<b2RevoluteJoint*>(j)->GetLowerLimit() * 180.0f / kPi : 0.0f;
     case 20: return k == e_revoluteJoint ? static_cast<b2RevoluteJoint*>(j)->GetUpperLimit() * 180.0f / kPi : 0.0f;
     case 21: return k == e_revoluteJoint && static_cast<b2RevoluteJoint*>(j)->IsLimitEnabled() ? 1.0f : 0.0f;
-    case 22: return k == e_ropeJoint ? static_cast<b2DistanceJoint*>(j)->GetMaxLength() / scale : 0.0f;
+    case 22: return k == e_ropeJoint ? m_length / scale : 0.0f;
     case 23: return k == e_frictionJoint ? static_cast<b2FrictionJoint*>(j)->GetMaxTorque() : 0.0f;
     case 24: return k == e_frictionJoint ? static_cast<b2FrictionJoint*>(j)->GetMaxForce() : 0.0f;
     default: return 0.0f;
@@ -365,7 +390,8 @@ void CPhysicsJoint::SetValue(int32_t number, float value) {
         return;
     case 15:
         if (k != e_distanceJoint) return;
-        static_cast<b2DistanceJoint*>(j)->SetLength(value * scale);
+        m_length = value * scale;
+        static_cast<b2DistanceJoint*>(j)->SetLength(m_length);
         ApplySpring(this);
         return;
     case 17:
@@ -390,8 +416,9 @@ void CPhysicsJoint::SetValue(int32_t number, float value) {
     case 22:
         if (k == e_ropeJoint) {
             auto* rope = static_cast<b2DistanceJoint*>(j);
-            rope->SetLength(value * scale);
-            rope->SetMaxLength(value * scale);
+            m_length = value * scale;
+            rope->SetMaxLength(RopeLimit(m_length));
+            rope->SetLength(rope->GetMaxLength());
         }
         return;
     case 23:

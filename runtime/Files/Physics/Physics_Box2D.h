@@ -4,8 +4,9 @@
 // - its collision filter words are 16-bit, so each fixture keeps the engine's
 //   32-bit category and mask and 16-bit group in a record of its own (the
 //   fixture's user data), read by the world's contact filter;
-// - it has no rope joint (a distance joint with limits stands in), and its
-//   springs take stiffness and damping instead of frequency and ratio;
+// - it has no rope joint, so a rope is its distance joint with only the upper
+//   limit in play, and its springs take stiffness and damping instead of
+//   frequency and ratio;
 // - its assertions abort the process, so every argument the library would
 //   assert on is checked here first and raised as a script error.
 #pragma once

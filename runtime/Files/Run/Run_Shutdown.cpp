@@ -3,6 +3,7 @@
 // of the runner's own state.
 #include "Base/Run_Main.h"
 #include "Particle/Particle_Main.h"
+#include "Physics/PhysicsWorld_Class.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Score.h"
 #include "Graphics/Graphics_Surface.h"
@@ -123,6 +124,7 @@ void Runner_ReleaseGame() {
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();
     Room_ResetAll();
+    PhysicsJoint_FreeAll();  // joint records of any world still alive once the rooms are gone
     // Remaining and persistent instances leave with their rooms at game end.
     ObjectLists_Free();
     Object_Free();

@@ -5,6 +5,7 @@
 #include "Physics/PhysicsWorld_Class.h"
 #include "Physics/PhysicsWorld_ClassDebug.h"
 #include "Physics/Physics_Box2D.h"
+#include "Run/Run_StartUp.h"
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 namespace objtest {
@@ -40,6 +41,19 @@ struct PhysicsWorld : World {
     }
     CPhysicsWorld* m_world = nullptr;
 };
+
+// A world no current room owns (a persistent room's) with one distance joint
+// between two bodies of its own; returns the joint's id.
+int32_t JointInAnotherWorld(CPhysicsWorld* world) {
+    b2BodyDef body;
+    body.type = b2_dynamicBody;
+    b2Body* b1 = world->m_pWorld->CreateBody(&body);
+    body.position.Set(10.0f, 0.0f);
+    b2Body* b2 = world->m_pWorld->CreateBody(&body);
+    b2DistanceJointDef def;
+    def.Initialize(b1, b2, b1->GetPosition(), b2->GetPosition());
+    return PhysicsJoint_Create(world, &def)->m_id;
+}
 
 TEST_F(PhysicsWorld, UpdateSchedulesStepAsTheRatesSay) {
     Objects(1, {});
@@ -238,6 +252,26 @@ TEST_F(PhysicsWorld, JointValuesWithRopesAndSprings) {
     jp->SetValue(22, 120.0f);
     EXPECT_FLOAT_EQ(jp->GetValue(22), 120.0f);
     for (int32_t n : {15, 17, 18, 19, 25, -1}) EXPECT_EQ(jp->GetValue(n), 0.0f) << n;
+    // Lengths read back as written, the short ones the library would raise
+    // to its least length too.
+    struct LengthCase {
+        CPhysicsJoint* joint;
+        int32_t number;
+        float value;
+    } lengths[] = {{jr, 15, 0.0f}, {jr, 15, 0.01f}, {jr, 15, -20.0f}, {jp, 22, 0.0f}, {jp, 22, 0.01f}, {jp, 22, -5.0f}};
+    for (const LengthCase& c : lengths) {
+        c.joint->SetValue(c.number, c.value);
+        EXPECT_FLOAT_EQ(c.joint->GetValue(c.number), c.value) << c.number << " " << c.value;
+    }
+    // A rope of no length keeps pulling only: its library limits stay apart.
+    CPhysicsJoint* jz = PhysicsJoint_Find(m_world->CreateRopeJoint(pa, pb, false, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(jz->GetValue(22), 0.0f);
+    auto* zero = static_cast<b2DistanceJoint*>(jz->m_pJoint);
+    EXPECT_LT(zero->GetMinLength(), zero->GetMaxLength());
+    EXPECT_EQ(zero->GetStiffness(), 0.0f);
+    m_world->DeleteJoint(jz->m_id);
+    jr->SetValue(15, 50.0f);
+    jp->SetValue(22, 120.0f);
     // Revolute limits in degrees, one kept when the other is written.
     const int32_t rev = m_world->CreateRevoluteJoint(pa, pb, true, false, false, 50.0f, 0.0f, -10.0f * 3.1415927f / 180.0f,
                                                      10.0f * 3.1415927f / 180.0f, 0.0f, 0.0f);
@@ -258,6 +292,71 @@ TEST_F(PhysicsWorld, JointValuesWithRopesAndSprings) {
     EXPECT_EQ(PhysicsJoint_Find(rod), nullptr);
     EXPECT_EQ(PhysicsJoint_Find(rev), nullptr);
     EXPECT_EQ(m_world->m_pWorld->GetJointCount(), 0);
+}
+
+// A rope pulls its anchors back when they are farther apart than its length
+// and lets them come together freely.
+TEST_F(PhysicsWorld, RopeHoldsOnlyTheFarSide) {
+    Objects(1, {});
+    m_world->SetGravity(0.0f, 0.0f);
+    struct Case {
+        float maxLength;  // pixels
+        float speedB;     // metres per second along x
+        float lo, hi;     // the anchors' distance after a second, metres
+    } cases[] = {
+        {150.0f, -3.0f, 6.5f, 7.5f},   // slack, closing: not pushed apart
+        {150.0f, 10.0f, 14.0f, 15.1f},  // pulled apart: held at the length
+        {50.0f, 0.0f, 0.0f, 5.1f},      // longer than the rope: pulled in
+    };
+    for (const Case& c : cases) {
+        CInstance* a = Box(0, 0.0f, 0.0f, 5.0f, 1.0f);
+        CInstance* b = Box(0, 100.0f, 0.0f, 5.0f, 1.0f);
+        b2Body* ba = a->m_pPhysicsObject->m_pBody;
+        b2Body* bb = b->m_pPhysicsObject->m_pBody;
+        m_world->CreateRopeJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, false, 0.0f, 0.0f, 100.0f, 0.0f,
+                                 c.maxLength);
+        bb->SetLinearVelocity(b2Vec2(c.speedB, 0.0f));
+        for (int32_t i = 0; i < 60; ++i) m_world->Update(60, false);
+        const float distance = (bb->GetPosition() - ba->GetPosition()).Length();
+        EXPECT_GE(distance, c.lo) << c.maxLength << " " << c.speedB;
+        EXPECT_LE(distance, c.hi) << c.maxLength << " " << c.speedB;
+        a->DestroyPhysicsBody();
+        b->DestroyPhysicsBody();
+    }
+}
+
+// A joint is deleted from the world it was made in, whichever room's world
+// the deletion comes through.
+TEST_F(PhysicsWorld, DeletingAJointTakesItFromItsOwnWorld) {
+    Objects(1, {});
+    CInstance* a = Box(0, 0.0f, 0.0f, 5.0f, 1.0f);
+    CInstance* b = Box(0, 100.0f, 0.0f, 5.0f, 1.0f);
+    m_world->CreateDistanceJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, false, 0.0f, 0.0f, 100.0f, 0.0f);
+    auto* kept = new CPhysicsWorld(60, 0.1f);
+    const int32_t id = JointInAnotherWorld(kept);
+    m_world->DeleteJoint(id);
+    EXPECT_EQ(PhysicsJoint_Find(id), nullptr);
+    EXPECT_EQ(kept->m_pWorld->GetJointCount(), 0);
+    EXPECT_EQ(m_world->m_pWorld->GetJointCount(), 1);
+    kept->m_pWorld->Step(1.0f / 60.0f, 8, 3);
+    m_world->Update(60, false);
+    delete kept;
+}
+
+// Game end frees the joint records of a world that is still alive; the
+// world's joints then name none.
+TEST(PhysicsJointDeathTest, GameEndFreesTheJointRecordsLeft) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* kept = new CPhysicsWorld(60, 0.1f);
+            const int32_t id = JointInAnotherWorld(kept);
+            Runner_ReleaseGame();
+            const bool freed = PhysicsJoint_Find(id) == nullptr;
+            delete kept;
+            std::_Exit(freed ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PhysicsWorld, DeletingAGearedJointDeletesTheGearFirst) {
@@ -300,6 +399,16 @@ TEST_F(PhysicsWorld, GearJointWakesTheInstancesBodies) {
     const int32_t gear = m_world->CreateGearJoint(c->m_pPhysicsObject, d->m_pPhysicsObject, PhysicsJoint_Find(r1),
                                                   PhysicsJoint_Find(r2), 1.0f);
     ASSERT_GT(gear, 0);
+    EXPECT_TRUE(c->m_pPhysicsObject->m_pBody->IsAwake());
+    EXPECT_TRUE(d->m_pPhysicsObject->m_pBody->IsAwake());
+    // A gear refused for its joints wakes them too.
+    const int32_t weld = m_world->CreateWeldJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, false, 150, 0, 0, 0, 0);
+    const int32_t friction =
+        m_world->CreateFrictionJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, false, 150, 0, 1, 1);
+    for (CInstance* i : {c, d}) i->m_pPhysicsObject->m_pBody->SetAwake(false);
+    EXPECT_EQ(m_world->CreateGearJoint(c->m_pPhysicsObject, d->m_pPhysicsObject, PhysicsJoint_Find(weld),
+                                       PhysicsJoint_Find(friction), 1.0f),
+              -1);
     EXPECT_TRUE(c->m_pPhysicsObject->m_pBody->IsAwake());
     EXPECT_TRUE(d->m_pPhysicsObject->m_pBody->IsAwake());
     // One instance given twice is a body joined to itself.
@@ -377,6 +486,68 @@ TEST_F(PhysicsWorld, DebugColoursAndBodyOutline) {
     lines.clear();
     m_world->DrawDebug(16 | 32);
     EXPECT_TRUE(lines.empty());
+    g_PhysicsDraw = saved;
+}
+
+// The world's joint drawing: segments only, by the engine's joint kind, in
+// the joint colour, after the shapes and before the bounding boxes.
+TEST_F(PhysicsWorld, WorldDebugDrawsEachJointKindAsSegments) {
+    Objects(1, {});
+    CInstance* a = Box(0, 100.0f, 100.0f, 5.0f, 1.0f);
+    CInstance* b = Box(0, 200.0f, 100.0f, 5.0f, 1.0f);
+    CPhysicsObject* pa = a->m_pPhysicsObject;
+    CPhysicsObject* pb = b->m_pPhysicsObject;
+    using Line = std::array<float, 4>;
+    static std::vector<Line> lines;
+    static std::vector<uint32_t> colours;
+    static int32_t others;
+    const PhysicsDrawPrimitives saved = g_PhysicsDraw;
+    g_PhysicsDraw.line = [](float x1, float y1, float x2, float y2, uint32_t c, uint32_t) {
+        lines.push_back({x1, y1, x2, y2});
+        colours.push_back(c & 0xffffff);
+    };
+    g_PhysicsDraw.rectangle = [](float, float, float, float, uint32_t, uint32_t, uint32_t, uint32_t, bool) {
+        ++others;
+    };
+    g_PhysicsDraw.ellipse = [](float, float, float, float, uint32_t, uint32_t, bool) { ++others; };
+    g_PhysicsDraw.triangle = [](float, float, float, float, float, float, uint32_t, uint32_t, uint32_t, bool) {
+        ++others;
+    };
+    const uint32_t jointColour = Physics_MakeColour(b2Color(0.5f, 0.8f, 0.8f));
+    struct Case {
+        const char* name;
+        std::function<int32_t()> make;
+        std::vector<Line> expected;
+    } cases[] = {
+        {"distance", [&] { return m_world->CreateDistanceJoint(pa, pb, false, 100, 100, 200, 100); },
+         {{100, 100, 200, 100}}},
+        {"rope", [&] { return m_world->CreateRopeJoint(pa, pb, false, 110, 100, 190, 100, 150); },
+         {{100, 100, 110, 100}, {110, 100, 190, 100}, {200, 100, 190, 100}}},
+        {"revolute", [&] { return m_world->CreateRevoluteJoint(pa, pb, true, false, false, 150, 100, -1, 1, 0, 0); },
+         {{100, 100, 150, 100}, {150, 100, 150, 100}, {200, 100, 150, 100}}},
+        {"pulley", [&] { return m_world->CreatePulleyJoint(pa, pb, false, 100, 50, 200, 50, 0, 0, 0, 0, 1); },
+         {{100, 50, 100, 100}, {200, 50, 200, 100}, {100, 50, 200, 50}}},
+        {"weld", [&] { return m_world->CreateWeldJoint(pa, pb, false, 150, 120, 0, 0, 0); },
+         {{100, 100, 150, 120}, {150, 120, 150, 120}, {200, 100, 150, 120}}},
+    };
+    for (const Case& c : cases) {
+        const int32_t id = c.make();
+        for (uint32_t flags : {2u, 2u | 8u}) {
+            lines.clear();
+            colours.clear();
+            others = 0;
+            m_world->DrawDebug(flags);
+            // Bounding boxes: four lines for each of the two boxes, after the joint.
+            const size_t boxes = flags & 8 ? 8 : 0;
+            ASSERT_EQ(lines.size(), c.expected.size() + boxes) << c.name << " " << flags;
+            EXPECT_EQ(others, 0) << c.name;
+            for (size_t i = 0; i < c.expected.size(); ++i) {
+                for (int32_t k = 0; k < 4; ++k) EXPECT_NEAR(lines[i][k], c.expected[i][k], 1e-3f) << c.name << i;
+                EXPECT_EQ(colours[i], jointColour) << c.name;
+            }
+        }
+        m_world->DeleteJoint(id);
+    }
     g_PhysicsDraw = saved;
 }
 
