@@ -126,8 +126,10 @@ CPhysicsWorld* NeedRoomAndWorld() {
 }
 
 PHYSICS_BUILTIN(F_PhysicsWorldGravity) {
-    if (CPhysicsWorld* world = NeedRoomAndWorld())
-        world->SetGravity(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1));
+    CPhysicsWorld* world = NeedRoomAndWorld();
+    if (!world) return;
+    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
+    world->SetGravity(x, y);
 }
 
 PHYSICS_BUILTIN(F_PhysicsWorldUpdateSpeed) {
@@ -197,7 +199,10 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetCircleShape) {
 PHYSICS_BUILTIN(F_PhysicsFixtureSetBoxShape) {
     CPhysicsFixture* f = NeedFixture(argc, args);
     CPhysicsWorld* world = f ? NeedWorld() : nullptr;
-    if (world) f->SetBoxShape(QBGetFloat(argc, args, 1) * world->m_scale, QBGetFloat(argc, args, 2) * world->m_scale);
+    if (!world) return;
+    const float halfWidth = QBGetFloat(argc, args, 1) * world->m_scale;
+    const float halfHeight = QBGetFloat(argc, args, 2) * world->m_scale;
+    f->SetBoxShape(halfWidth, halfHeight);
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape) {
@@ -205,8 +210,9 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape) {
     CPhysicsWorld* world = f ? NeedWorld() : nullptr;
     if (!world) return;
     const float s = world->m_scale;
-    f->SetEdgeShape(QBGetFloat(argc, args, 1) * s, QBGetFloat(argc, args, 2) * s, QBGetFloat(argc, args, 3) * s,
-                    QBGetFloat(argc, args, 4) * s);
+    const float x1 = QBGetFloat(argc, args, 1) * s, y1 = QBGetFloat(argc, args, 2) * s;
+    const float x2 = QBGetFloat(argc, args, 3) * s, y2 = QBGetFloat(argc, args, 4) * s;
+    f->SetEdgeShape(x1, y1, x2, y2);
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetPolygonShape) {
@@ -222,7 +228,8 @@ PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint) {
     CPhysicsWorld* world = f ? NeedWorld() : nullptr;
     if (!world) return;
     const float s = world->m_scale;
-    if (!f->AddPoint(QBGetFloat(argc, args, 1) * s, QBGetFloat(argc, args, 2) * s))
+    const float x = QBGetFloat(argc, args, 1) * s, y = QBGetFloat(argc, args, 2) * s;
+    if (!f->AddPoint(x, y))
         RuntimeError_Printf(
             "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
 }
@@ -249,7 +256,8 @@ namespace {
 
 PHYSICS_BUILTIN(F_PhysicsFixtureBind) {
     Result_SetReal(result, -1);
-    Result_SetReal(result, Physics_BindFixtureToTarget(self, QBGetInt32(argc, args, 0), QBGetInt32(argc, args, 1), 0, 0));
+    const int32_t fixture = QBGetInt32(argc, args, 0), target = QBGetInt32(argc, args, 1);
+    Result_SetReal(result, Physics_BindFixtureToTarget(self, fixture, target, 0, 0));
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureBindExt) {
@@ -278,8 +286,9 @@ PHYSICS_BUILTIN(F_PhysicsApplyAt) {
     CPhysicsWorld* world;
     if (!NeedBodyAndWorld(self, &body, &world)) return;
     const float s = world->m_scale;
-    (body->*Apply)(QBGetFloat(argc, args, 0) * s, QBGetFloat(argc, args, 1) * s, QBGetFloat(argc, args, 2),
-                   QBGetFloat(argc, args, 3));
+    const float x = QBGetFloat(argc, args, 0) * s, y = QBGetFloat(argc, args, 1) * s;
+    const float vx = QBGetFloat(argc, args, 2), vy = QBGetFloat(argc, args, 3);
+    (body->*Apply)(x, y, vx, vy);
 }
 
 PHYSICS_BUILTIN(F_PhysicsApplyAngularImpulse) {
@@ -297,8 +306,10 @@ PHYSICS_BUILTIN(F_PhysicsMassProperties) {
     CPhysicsWorld* world;
     if (!NeedBodyAndWorld(self, &body, &world)) return;
     const float s = world->m_scale;
-    body->SetMassProperties(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1) * s, QBGetFloat(argc, args, 2) * s,
-                            QBGetFloat(argc, args, 3));
+    const float mass = QBGetFloat(argc, args, 0);
+    const float centreX = QBGetFloat(argc, args, 1) * s, centreY = QBGetFloat(argc, args, 2) * s;
+    const float inertia = QBGetFloat(argc, args, 3);
+    body->SetMassProperties(mass, centreX, centreY, inertia);
 }
 
 PHYSICS_BUILTIN(F_PhysicsDrawDebug) {
@@ -412,15 +423,18 @@ inline bool B(int argc, RValue* args, int i) { return QBGetBool(argc, args, i); 
 PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate) {
     JointParts j;
     if (!NeedJointParts("physics_joint_distance_create", result, self, other, argc, args, &j)) return;
-    Result_SetReal(result, j.world->CreateDistanceJoint(j.a, j.b, B(argc, args, 6), F(argc, args, 2), F(argc, args, 3),
-                                                        F(argc, args, 4), F(argc, args, 5)));
+    const float x1 = F(argc, args, 2), y1 = F(argc, args, 3), x2 = F(argc, args, 4), y2 = F(argc, args, 5);
+    const bool collide = B(argc, args, 6);
+    Result_SetReal(result, j.world->CreateDistanceJoint(j.a, j.b, collide, x1, y1, x2, y2));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointRopeCreate) {
     JointParts j;
     if (!NeedJointParts("physics_rope_distance_create", result, self, other, argc, args, &j)) return;
-    Result_SetReal(result, j.world->CreateRopeJoint(j.a, j.b, B(argc, args, 7), F(argc, args, 2), F(argc, args, 3),
-                                                    F(argc, args, 4), F(argc, args, 5), F(argc, args, 6)));
+    const float x1 = F(argc, args, 2), y1 = F(argc, args, 3), x2 = F(argc, args, 4), y2 = F(argc, args, 5);
+    const float maxLength = F(argc, args, 6);
+    const bool collide = B(argc, args, 7);
+    Result_SetReal(result, j.world->CreateRopeJoint(j.a, j.b, collide, x1, y1, x2, y2, maxLength));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate) {
@@ -525,7 +539,11 @@ PHYSICS_BUILTIN(F_PhysicsJointGetValue) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointSetValue) {
-    if (CPhysicsJoint* joint = NeedJoint(argc, args)) joint->SetValue(QBGetInt32(argc, args, 1), F(argc, args, 2));
+    CPhysicsJoint* joint = NeedJoint(argc, args);
+    if (!joint) return;
+    const int32_t number = QBGetInt32(argc, args, 1);
+    const float value = F(argc, args, 2);
+    joint->SetValue(number, value);
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointDelete) {
@@ -553,13 +571,17 @@ PHYSICS_BUILTIN(F_PhysicsParticleDelete) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_delete_region_circle"))
-        world->DeleteParticlesInCircle(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_delete_region_circle");
+    if (!world) return;
+    const float x = F(argc, args, 0), y = F(argc, args, 1), radius = F(argc, args, 2);
+    world->DeleteParticlesInCircle(x, y, radius);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_delete_region_box"))
-        world->DeleteParticlesInBox(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_delete_region_box");
+    if (!world) return;
+    const float x = F(argc, args, 0), y = F(argc, args, 1), halfWidth = F(argc, args, 2), halfHeight = F(argc, args, 3);
+    world->DeleteParticlesInBox(x, y, halfWidth, halfHeight);
 }
 
 // A list value as a coordinate: numbers as they are, anything else 0.
@@ -589,13 +611,17 @@ PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetFlags) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_flags"))
-        world->SetParticleFlags(QBGetInt32(argc, args, 0), QBGetUint32(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_flags");
+    if (!world) return;
+    const int32_t index = QBGetInt32(argc, args, 0);
+    world->SetParticleFlags(index, QBGetUint32(argc, args, 1));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_category_flags"))
-        world->SetParticleCategoryFlags(QBGetInt32(argc, args, 0), QBGetUint32(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_category_flags");
+    if (!world) return;
+    const int32_t category = QBGetInt32(argc, args, 0);
+    world->SetParticleCategoryFlags(category, QBGetUint32(argc, args, 1));
 }
 
 // The sprite argument: out-of-range references raise the getter's message.
@@ -709,8 +735,10 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupBox) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_box"))
-        world->SetParticleGroupBox(F(argc, args, 0), F(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_box");
+    if (!world) return;
+    const float halfWidth = F(argc, args, 0), halfHeight = F(argc, args, 1);
+    world->SetParticleGroupBox(halfWidth, halfHeight);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon) {
@@ -718,8 +746,10 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_add_point"))
-        world->AddParticleGroupPoint(F(argc, args, 0), F(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_add_point");
+    if (!world) return;
+    const float x = F(argc, args, 0), y = F(argc, args, 1);
+    world->AddParticleGroupPoint(x, y);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd) {
@@ -731,8 +761,10 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd) {
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_join"))
-        world->JoinParticleGroups(QBGetInt32(argc, args, 0), QBGetInt32(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_group_join");
+    if (!world) return;
+    const int32_t slot1 = QBGetInt32(argc, args, 0), slot2 = QBGetInt32(argc, args, 1);
+    world->JoinParticleGroups(slot1, slot2);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete) {
@@ -749,17 +781,33 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupGetData) {
     if (buffer) world->GetParticleGroupData(slot, buffer, QBGetUint32(argc, args, 2));
 }
 
+// The group readings' own names, for their messages.
+constexpr char kGroupCount[] = "physics_particle_group_count";
+constexpr char kGroupMass[] = "physics_particle_group_get_mass";
+constexpr char kGroupInertia[] = "physics_particle_group_get_inertia";
+constexpr char kGroupCentreX[] = "physics_particle_group_get_centre_x";
+constexpr char kGroupCentreY[] = "physics_particle_group_get_centre_y";
+constexpr char kGroupVelX[] = "physics_particle_group_get_vel_x";
+constexpr char kGroupVelY[] = "physics_particle_group_get_vel_y";
+constexpr char kGroupAngVel[] = "physics_particle_group_get_ang_vel";
+constexpr char kGroupX[] = "physics_particle_group_get_x";
+constexpr char kGroupY[] = "physics_particle_group_get_y";
+constexpr char kGroupAngle[] = "physics_particle_group_get_angle";
+constexpr char kGroupFlags[] = "physics_particle_get_group_flags";
+
 // A group reading: preset -1, then the method's answer for the slot.
-template <auto Get>
+template <auto Get, const char* Name>
 PHYSICS_BUILTIN(F_PhysicsParticleGroupRead) {
     Result_SetReal(result, -1);
-    if (CPhysicsWorld* world = NeedParticleWorld(Function_GetName(g_pCurrentBuiltin)))
+    if (CPhysicsWorld* world = NeedParticleWorld(Name))
         Result_SetReal(result, static_cast<double>((world->*Get)(QBGetInt32(argc, args, 0))));
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetGroupFlags) {
-    if (CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_group_flags"))
-        world->SetParticleGroupFlags(QBGetInt32(argc, args, 0), QBGetUint32(argc, args, 1));
+    CPhysicsWorld* world = NeedParticleWorld("physics_particle_set_group_flags");
+    if (!world) return;
+    const int32_t slot = QBGetInt32(argc, args, 0);
+    world->SetParticleGroupFlags(slot, QBGetUint32(argc, args, 1));
 }
 
 #undef PHYSICS_BUILTIN
@@ -845,31 +893,31 @@ void Physics_InitFunctions() {
     RegisterBuiltinFunction("physics_particle_group_join", F_PhysicsParticleGroupJoin, 2);
     RegisterBuiltinFunction("physics_particle_group_delete", F_PhysicsParticleGroupDelete, 1);
     RegisterBuiltinFunction("physics_particle_group_count",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCount>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCount, kGroupCount>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_data", F_PhysicsParticleGroupGetData, 3);
     RegisterBuiltinFunction("physics_particle_group_get_mass",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupMass>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupMass, kGroupMass>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_inertia",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupInertia>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupInertia, kGroupInertia>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_centre_x",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCentreX>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCentreX, kGroupCentreX>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_centre_y",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCentreY>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupCentreY, kGroupCentreY>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_vel_x",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupVelocityX>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupVelocityX, kGroupVelX>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_vel_y",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupVelocityY>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupVelocityY, kGroupVelY>, 1);
     RegisterBuiltinFunction("physics_particle_group_get_ang_vel",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupAngularVelocity>, 1);
-    RegisterBuiltinFunction("physics_particle_group_get_x", F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupX>,
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupAngularVelocity, kGroupAngVel>, 1);
+    RegisterBuiltinFunction("physics_particle_group_get_x", F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupX, kGroupX>,
                             1);
-    RegisterBuiltinFunction("physics_particle_group_get_y", F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupY>,
+    RegisterBuiltinFunction("physics_particle_group_get_y", F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupY, kGroupY>,
                             1);
     RegisterBuiltinFunction("physics_particle_group_get_angle",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupAngle>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupAngle, kGroupAngle>, 1);
     RegisterBuiltinFunction("physics_particle_set_group_flags", F_PhysicsParticleSetGroupFlags, 2);
     RegisterBuiltinFunction("physics_particle_get_group_flags",
-                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupFlags>, 1);
+                            F_PhysicsParticleGroupRead<&CPhysicsWorld::GetParticleGroupFlags, kGroupFlags>, 1);
     RegisterBuiltinFunction("physics_particle_get_max_count", F_PhysicsParticleGetSetting<Setting::MaxCount>, 0);
     RegisterBuiltinFunction("physics_particle_get_radius", F_PhysicsParticleGetSetting<Setting::Radius>, 0);
     RegisterBuiltinFunction("physics_particle_get_density", F_PhysicsParticleGetSetting<Setting::Density>, 0);

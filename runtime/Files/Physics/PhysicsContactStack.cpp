@@ -127,11 +127,12 @@ void CPhysicsWorld::HandleContacts() {
         m_pCurrentContact = entry;
         constexpr uint32_t kGone = INSTANCE_DESTROYED | INSTANCE_DESTROY_PENDING;
         if (a && b && !(a->m_Instflags & kGone) && !(b->m_Instflags & kGone)) {
-            const int32_t objectA = a->i_objectindex, objectB = b->i_objectindex;
             // A fixture the first event destroys is cleared from the entry,
             // so the second event's contact queries answer as for neither.
-            PerformEventOnInstance(a, b, EVENT_COLLISION, objectB);
-            PerformEventOnInstance(b, a, EVENT_COLLISION, objectA);
+            // Each subtype is the other's object when its event runs: A's
+            // event may have changed A's object.
+            PerformEventOnInstance(a, b, EVENT_COLLISION, b->i_objectindex);
+            PerformEventOnInstance(b, a, EVENT_COLLISION, a->i_objectindex);
         }
         m_pCurrentContact = nullptr;
     }

@@ -494,6 +494,7 @@ void CPhysicsParticles::CollideWithFixtures(float dt, b2World* world) {
     std::vector<Candidate>& candidates = *m_pCandidates;
     candidates.clear();
     for (b2Fixture* fixture : fixtures) {
+        if (physics::IsReversedChain(fixture)) continue;  // segments are two-sided here already
         const b2Shape* shape = fixture->GetShape();
         const b2Transform& xf = fixture->GetBody()->GetTransform();
         for (int32_t child = 0; child < shape->GetChildCount(); ++child) {

@@ -200,6 +200,21 @@ b2FixtureDef DefinitionOf(const CPhysicsFixture* d) {
     return def;
 }
 
+// The library fixture of a definition on the body, and for a chain its
+// reversed copy (null for other shapes), so the chain collides on both sides.
+std::pair<b2Fixture*, b2Fixture*> CreateFixtures(b2Body* body, const b2FixtureDef& def,
+                                                 const PhysicsFixtureFilter& filter, bool loop) {
+    b2Fixture* fixture = Physics_CreateFixture(body, def, filter);
+    if (def.shape->GetType() != b2Shape::e_chain) return {fixture, nullptr};
+    b2ChainShape reversed;
+    physics::CreateReversedChain(&reversed, *static_cast<const b2ChainShape*>(def.shape), loop);
+    b2FixtureDef back = def;
+    back.shape = &reversed;
+    PhysicsFixtureFilter backFilter = filter;
+    backFilter.m_reversedChain = true;
+    return {fixture, Physics_CreateFixture(body, back, backFilter)};
+}
+
 }  // namespace
 
 int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* d, CInstance* instance, uint32_t flags, float bx, float by) {
@@ -210,6 +225,11 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* d, CInstance* instance, uint
     }
     const b2FixtureDef def = DefinitionOf(d);
     if (!physics::CheckFixtureDef(def) || !physics::CheckNotLocked(m_pWorld)) return -1;
+    const b2BodyType type = d->m_density > 0.0f ? b2_dynamicBody : d->m_kinematic ? b2_kinematicBody : b2_staticBody;
+    // The library computes the fixture's mass only on a dynamic body.
+    const b2Body* existing = instance->m_pPhysicsObject ? instance->m_pPhysicsObject->m_pBody : nullptr;
+    const b2BodyType bodyType = existing && existing->GetFixtureList() ? existing->GetType() : type;
+    if (def.density > 0.0f && bodyType == b2_dynamicBody && !physics::CheckMassArea(def.shape)) return -1;
     const int32_t k = GetCollisionCategory(instance->i_objectindex);
     PhysicsFixtureFilter filter;
     filter.m_category = k >= 0 ? static_cast<uint32_t>(m_categories[k].m_categoryBits) : 0u;
@@ -217,7 +237,6 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* d, CInstance* instance, uint
     filter.m_group = d->m_groupIndex;
     d->m_categoryBits = filter.m_category;
     d->m_maskBits = filter.m_mask;
-    const b2BodyType type = d->m_density > 0.0f ? b2_dynamicBody : d->m_kinematic ? b2_kinematicBody : b2_staticBody;
     const float theta = -instance->i_imageangle * kPi / 180.0f;
     const bool rotated = bx != 0.0f || by != 0.0f;
     const float c = std::cos(theta), s = std::sin(theta);
@@ -225,11 +244,14 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* d, CInstance* instance, uint
 
     if (CPhysicsObject* object = instance->m_pPhysicsObject) {
         b2Body* body = object->m_pBody;
-        if (!body->GetFixtureList()) body->SetType(type);
+        if (!body->GetFixtureList()) {
+            body->SetType(type);  // which wakes the body
+            object->m_staticAwake = true;
+        }
         MoveShape(d->m_pShape, rbx * m_scale, rby * m_scale);
-        b2Fixture* fixture = Physics_CreateFixture(body, def, filter);
+        const auto [fixture, reversed] = CreateFixtures(body, def, filter, d->m_chainLoop);
         MoveShape(d->m_pShape, -rbx * m_scale, -rby * m_scale);
-        return object->AddFixture(fixture);
+        return object->AddFixture(fixture, reversed);
     }
 
     const bool bodyOffset = (flags & 1) != 0;
@@ -246,15 +268,16 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* d, CInstance* instance, uint
     if (!physics::CheckBodyDef(bodyDef)) return -1;
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     if (!bodyOffset) MoveShape(d->m_pShape, rbx * m_scale, rby * m_scale);
-    b2Fixture* fixture = Physics_CreateFixture(body, def, filter);
+    const auto [fixture, reversed] = CreateFixtures(body, def, filter, d->m_chainLoop);
     auto* object = new CPhysicsObject(body);
     if (bodyOffset) {
         object->m_offsetX = bx;
         object->m_offsetY = by;
     }
     object->m_collisionCategory = k;
+    object->m_staticAwake = bodyDef.awake;
     instance->m_pPhysicsObject = object;
-    const int32_t id = object->AddFixture(fixture);
+    const int32_t id = object->AddFixture(fixture, reversed);
     if (!bodyOffset) MoveShape(d->m_pShape, -rbx * m_scale, -rby * m_scale);
     // The masks may have changed: refresh every categorised body's fixtures.
     for (b2Body* b = m_pWorld->GetBodyList(); b; b = b->GetNext()) {
@@ -288,9 +311,13 @@ bool CPhysicsWorld::TestOverlap(CInstance* a, CInstance* b, float x, float y, fl
     if (!oa || !ob || !oa->m_pBody || !ob->m_pBody || !oa->m_pBody->GetFixtureList()) return false;
     const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
     const b2Transform& other = ob->m_pBody->GetTransform();
-    for (const b2Fixture* fa = oa->m_pBody->GetFixtureList(); fa; fa = fa->GetNext())
+    // A chain's reversed copy would test its last segment as child 0.
+    for (const b2Fixture* fa = oa->m_pBody->GetFixtureList(); fa; fa = fa->GetNext()) {
+        if (physics::IsReversedChain(fa)) continue;
         for (const b2Fixture* fb = ob->m_pBody->GetFixtureList(); fb; fb = fb->GetNext())
-            if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, placed, other)) return true;
+            if (!physics::IsReversedChain(fb) && b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, placed, other))
+                return true;
+    }
     return false;
 }
 

@@ -95,7 +95,8 @@ public:
     void ApplyTorque(float torque);
     void ApplyAngularImpulse(float impulse);
 
-    int32_t AddFixture(b2Fixture* fixture);
+    // The next binding id, for the fixture and a chain's reversed copy.
+    int32_t AddFixture(b2Fixture* fixture, b2Fixture* reversed = nullptr);
     bool RemoveFixture(int32_t id);
     b2Fixture* FindFixture(int32_t id) const;
     float GetFriction(int32_t id) const;
@@ -104,6 +105,11 @@ public:
     void SetFriction(int32_t id, float value);
     void SetRestitution(int32_t id, float value);
     void SetDensity(int32_t id, float value);
+
+    // The awake flag; a static body's is kept here, since the library keeps
+    // none for it (set at creation from the definition and by every wake).
+    bool IsAwake() const;
+    void Wake();
 
     void DrawDebug(float inverseScale);
     void DrawFixtures(float inverseScale);
@@ -116,7 +122,9 @@ public:
     float m_previousY = 0.0f;
     int32_t m_collisionCategory = -1;
     int32_t m_nextFixtureId = 0;
-    // Binding id to library fixture, in binding order.
+    bool m_staticAwake = false;
+    // Binding id to library fixture, in binding order (a chain's two
+    // fixtures share one id, the forward one first).
     std::vector<std::pair<int32_t, b2Fixture*>> m_fixtures;
 };
 

@@ -10,8 +10,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 inline CPhysicsWorld* CurrentWorld() { return Run_Room ? Run_Room->m_pPhysicsWorld : nullptr; }
-
-inline void Wake(b2Body* body) { body->SetAwake(true); }
 }  // namespace
 
 b2Fixture* Physics_CreateFixture(b2Body* body, const b2FixtureDef& def, const PhysicsFixtureFilter& filter) {
@@ -50,25 +48,34 @@ CPhysicsObject::~CPhysicsObject() {
     m_fixtures.clear();
 }
 
+bool CPhysicsObject::IsAwake() const {
+    return m_pBody->GetType() == b2_staticBody ? m_staticAwake : m_pBody->IsAwake();
+}
+
+void CPhysicsObject::Wake() {
+    m_pBody->SetAwake(true);
+    m_staticAwake = true;
+}
+
 void CPhysicsObject::SetPosition(float x, float y) {
     m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
-    Wake(m_pBody);
+    Wake();
 }
 
 void CPhysicsObject::SetRotation(float degrees) {
     m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
-    Wake(m_pBody);
+    Wake();
 }
 
 void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
     if (vx * vx + vy * vy > 0.0f && m_pBody->GetType() == b2_staticBody) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody) m_pBody->SetLinearVelocity(b2Vec2(vx, vy));
-    Wake(m_pBody);
+    Wake();
 }
 
 void CPhysicsObject::SetAngularVelocity(float degrees) {
     if (m_pBody->GetType() != b2_staticBody) m_pBody->SetAngularVelocity(degrees * kPi / 180.0f);
-    Wake(m_pBody);
+    Wake();
 }
 
 void CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia) {
@@ -78,7 +85,7 @@ void CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY,
     data.I = inertia;
     if (!physics::CheckMassData(m_pBody, data)) return;
     m_pBody->SetMassData(&data);
-    Wake(m_pBody);
+    Wake();
 }
 
 void CPhysicsObject::ApplyForce(float px, float py, float fx, float fy) {
@@ -111,9 +118,10 @@ void CPhysicsObject::ApplyAngularImpulse(float impulse) {
     if (m_pBody->GetType() == b2_dynamicBody) m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
-int32_t CPhysicsObject::AddFixture(b2Fixture* fixture) {
+int32_t CPhysicsObject::AddFixture(b2Fixture* fixture, b2Fixture* reversed) {
     const int32_t id = m_nextFixtureId++;
     if (fixture && fixture->GetBody() == m_pBody) m_fixtures.emplace_back(id, fixture);
+    if (reversed && reversed->GetBody() == m_pBody) m_fixtures.emplace_back(id, reversed);
     return id;
 }
 
@@ -124,14 +132,16 @@ b2Fixture* CPhysicsObject::FindFixture(int32_t id) const {
 }
 
 bool CPhysicsObject::RemoveFixture(int32_t id) {
-    auto found = std::find_if(m_fixtures.begin(), m_fixtures.end(), [id](const auto& e) { return e.first == id; });
-    if (found == m_fixtures.end()) return false;
-    if (CPhysicsWorld* world = CurrentWorld()) {
-        if (!physics::CheckNotLocked(m_pBody->GetWorld())) return false;
-        world->ClearContactFixture(found->second);
+    const auto isId = [id](const auto& e) { return e.first == id; };
+    if (std::none_of(m_fixtures.begin(), m_fixtures.end(), isId)) return false;
+    CPhysicsWorld* world = CurrentWorld();
+    if (world && !physics::CheckNotLocked(m_pBody->GetWorld())) return false;
+    for (const auto& entry : m_fixtures) {
+        if (entry.first != id) continue;
+        if (world) world->ClearContactFixture(entry.second);
+        Physics_DestroyFixture(m_pBody, entry.second);
     }
-    Physics_DestroyFixture(m_pBody, found->second);
-    m_fixtures.erase(found);
+    m_fixtures.erase(std::remove_if(m_fixtures.begin(), m_fixtures.end(), isId), m_fixtures.end());
     return true;
 }
 
@@ -151,16 +161,20 @@ float CPhysicsObject::GetRestitution(int32_t id) const {
 }
 
 void CPhysicsObject::SetFriction(int32_t id, float value) {
-    if (b2Fixture* f = FindFixture(id)) f->SetFriction(value);
+    for (const auto& [key, f] : m_fixtures)
+        if (key == id) f->SetFriction(value);
 }
 
 void CPhysicsObject::SetRestitution(int32_t id, float value) {
-    if (b2Fixture* f = FindFixture(id)) f->SetRestitution(value);
+    for (const auto& [key, f] : m_fixtures)
+        if (key == id) f->SetRestitution(value);
 }
 
 void CPhysicsObject::SetDensity(int32_t id, float value) {
     b2Fixture* f = FindFixture(id);
     if (!f || !physics::CheckNonNegative(value, "b2IsValid(density) && density >= 0.0f")) return;
-    f->SetDensity(value);
+    if (value > 0.0f && m_pBody->GetType() == b2_dynamicBody && !physics::CheckMassArea(f->GetShape())) return;
+    for (const auto& [key, fixture] : m_fixtures)
+        if (key == id) fixture->SetDensity(value);
     m_pBody->ResetMassData();
 }

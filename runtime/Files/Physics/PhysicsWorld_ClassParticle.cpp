@@ -239,7 +239,8 @@ float CPhysicsWorld::GetParticleGroupY(int32_t slot) const {
 
 float CPhysicsWorld::GetParticleGroupAngle(int32_t slot) const {
     const PhysicsParticleGroup* group = Live(this, slot);
-    return group ? group->m_angle * 180.0f / kPi : 0.0f;
+    // The angle of the transform's rotation, in (-180, 180].
+    return group ? b2Rot(group->m_angle).GetAngle() * 180.0f / kPi : 0.0f;
 }
 
 // ---------------------------------------------------------------------------

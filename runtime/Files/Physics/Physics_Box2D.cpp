@@ -72,8 +72,21 @@ bool CheckPolygon(const b2Vec2* points, int32_t count) {
 
 bool CheckBox(float halfWidth, float halfHeight) {
     if (!Check(Finite(halfWidth) && Finite(halfHeight), "b2IsValid(hx) && b2IsValid(hy)")) return false;
-    if (!Check(halfWidth > 0.0f && halfHeight > 0.0f && 4.0f * halfWidth * halfHeight > b2_epsilon, "area > b2_epsilon")) return false;
-    return true;
+    return Check(halfWidth >= 0.0f && halfHeight >= 0.0f, "area > b2_epsilon");
+}
+
+bool CheckMassArea(const b2Shape* shape) {
+    if (shape->GetType() != b2Shape::e_polygon) return true;
+    // The library's own sum: triangles from the first vertex.
+    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+    float area = 0.0f;
+    const b2Vec2 s = polygon->m_vertices[0];
+    for (int32_t i = 0; i < polygon->m_count; ++i) {
+        const b2Vec2 e1 = polygon->m_vertices[i] - s;
+        const b2Vec2 e2 = polygon->m_vertices[i + 1 < polygon->m_count ? i + 1 : 0] - s;
+        area += 0.5f * b2Cross(e1, e2);
+    }
+    return Check(area > b2_epsilon, "area > b2_epsilon");
 }
 
 bool CheckChain(const b2Vec2* points, int32_t count, bool loop) {

@@ -91,7 +91,7 @@ double BodyRead(const CPhysicsObject* object, Quantity quantity) {
     }
     case Quantity::Dynamic: return body->GetType() == b2_dynamicBody ? 1.0 : 0.0;
     case Quantity::Kinematic: return body->GetType() == b2_kinematicBody ? 1.0 : 0.0;
-    case Quantity::Sleeping: return body->IsAwake() ? 0.0 : 1.0;
+    case Quantity::Sleeping: return object->IsAwake() ? 0.0 : 1.0;
     case Quantity::PreviousX: return object->m_previousX / f;
     case Quantity::PreviousY: return object->m_previousY / f;
     }

@@ -253,6 +253,13 @@ TEST_F(PhysicsBuiltins, EveryMessageAndPreset) {
          "error: 3 <= count && count <= b2_maxPolygonVertices "},
         {"room", "physics_particle_draw", {1, 0, 5000, 0}, nullptr,
          "error: physics_particle_draw argument 3 invalid reference to (sprite) - requested 5000 max is 0"},
+        // Two wrong arguments: the first is named.
+        {"room", "physics_fixture_set_edge_shape", {f, "a", 0, 0, "b"}, nullptr,
+         "error: physics_fixture_set_edge_shape argument 2 incorrect type (string) expecting a Number (QBGF)"},
+        {"room", "physics_apply_force", {"a", 0, 0, "b"}, bodied,
+         "error: physics_apply_force argument 1 incorrect type (string) expecting a Number (QBGF)"},
+        {"room", "physics_joint_rope_create", {-1, Id(second), "x", 0, 0, 0, "z", 0}, bodied,
+         "error: physics_joint_rope_create argument 3 incorrect type (string) expecting a Number (QBGF)"},
     };
     for (const Case& c : cases) {
         Run_Room = std::strcmp(c.situation, "no room") == 0 ? nullptr : m_room;
@@ -262,6 +269,40 @@ TEST_F(PhysicsBuiltins, EveryMessageAndPreset) {
     Run_Room = m_room;
     m_room->m_pPhysicsWorld = world;
     Buffer_Delete(buffer);
+}
+
+// A group reading run outside the table (a method value, or through another
+// built-in that leaves the current built-in pointing at itself) still names
+// itself when the room has no world.
+TEST_F(PhysicsBuiltins, GroupReadingsNameThemselvesOutsideTheTable) {
+    const char* names[] = {"physics_particle_group_count",       "physics_particle_group_get_mass",
+                           "physics_particle_group_get_inertia", "physics_particle_group_get_centre_x",
+                           "physics_particle_group_get_centre_y", "physics_particle_group_get_vel_x",
+                           "physics_particle_group_get_vel_y",   "physics_particle_group_get_ang_vel",
+                           "physics_particle_group_get_x",       "physics_particle_group_get_y",
+                           "physics_particle_group_get_angle",   "physics_particle_get_group_flags"};
+    m_room->m_pPhysicsWorld = nullptr;
+    for (BuiltinFunctionEntry* outer : {static_cast<BuiltinFunctionEntry*>(nullptr), &g_BuiltinFunctions[0]}) {
+        for (const char* name : names) {
+            BuiltinFunction function = nullptr;
+            for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
+                if (std::strcmp(g_BuiltinFunctions[i].m_name, name) == 0) function = g_BuiltinFunctions[i].m_function;
+            ASSERT_NE(function, nullptr) << name;
+            RValue slot{};
+            slot.kind = KIND_NUMBER;
+            testbuiltins::Result result;
+            std::string message;
+            g_pCurrentBuiltin = outer;
+            try {
+                function(result.v, nullptr, nullptr, 1, &slot);
+            } catch (const QBZKCException& e) {
+                message = e.Message();
+            }
+            g_pCurrentBuiltin = nullptr;
+            EXPECT_EQ(message, std::string(name) + "() The current room does not have a physics world representation");
+        }
+    }
+    m_room->m_pPhysicsWorld = world;
 }
 
 TEST_F(PhysicsBuiltins, WorldAndFixtureRows) {
@@ -384,6 +425,13 @@ TEST_F(PhysicsBuiltins, ParticleAndGroupRows) {
     Call("physics_particle_group_delete", {0});
     EXPECT_EQ(Call("physics_particle_group_count", {0}), "0");
     EXPECT_EQ(Call("physics_particle_group_end"), "0");
+    // The angle of the group's rotation, in (-180, 180].
+    const std::pair<double, const char*> angles[] = {{270, "90"}, {-200, "-160"}};
+    for (const auto& [angle, want] : angles) {
+        Call("physics_particle_group_begin", {0, 0, 50, 50, angle, 0, 0, 0, 0xFFFFFF, 1, 1, 0});
+        const std::string slot = Call("physics_particle_group_end");
+        EXPECT_EQ(Call("physics_particle_group_get_angle", {std::stod(slot)}), want) << angle;
+    }
 }
 
 }  // namespace

@@ -309,6 +309,36 @@ TEST_F(PhysicsBody, VariablesReadAndWriteTheBodyInPixelsAndDegrees) {
     }
 }
 
+TEST_F(PhysicsBody, AStaticBodyIsAwakeAsCreatedOrWoken) {
+    struct Case {
+        const char* what;
+        bool awake;
+        float density;
+        std::function<void(CInstance*)> action;
+        double sleeping;
+    } cases[] = {
+        {"created awake", true, 0.0f, nullptr, 0.0},
+        {"created asleep", false, 0.0f, nullptr, 1.0},
+        {"asleep, then moved", false, 0.0f, [](CInstance* a) { Write(a, "phy_position_x", 120.0); }, 0.0},
+        {"asleep, then turned", false, 0.0f, [](CInstance* a) { Write(a, "phy_rotation", 30.0); }, 0.0},
+        {"asleep, then given mass data", false, 0.0f,
+         [](CInstance* a) { a->m_pPhysicsObject->SetMassProperties(1.0f, 0.0f, 0.0f, 1.0f); }, 0.0},
+        {"dynamic, created asleep", false, 1.0f, nullptr, 1.0},
+    };
+    for (const Case& c : cases) {
+        CInstance* a = Place(0, 100.0f, 100.0f);
+        CPhysicsFixture* d = PhysicsFixture_Create();
+        d->SetBoxShape(0.5f, 0.5f);
+        d->m_density = c.density;
+        d->m_awake = c.awake;
+        m_world->BindFixture(d, a, 0, 0.0f, 0.0f);
+        PhysicsFixture_Delete(d->m_id);
+        if (c.action) c.action(a);
+        EXPECT_EQ(Read(a, "phy_sleeping"), c.sleeping) << c.what;
+        a->DestroyPhysicsBody();
+    }
+}
+
 TEST_F(PhysicsBody, VariablesWithoutABodyOrWorldSayWhy) {
     CInstance* plain = Place(0, 0.0f, 0.0f);
     CInstance* bodied = Box(0, 0.0f, 0.0f, 5.0f, 1.0f);

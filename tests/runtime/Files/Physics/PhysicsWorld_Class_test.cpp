@@ -119,6 +119,61 @@ TEST_F(PhysicsWorld, BindingPicksTheBodyTypeAndCountsIds) {
     }
 }
 
+TEST_F(PhysicsWorld, ABoxWithoutWidthIsAWallUntilItNeedsAMass) {
+    Objects(1, {});
+    CPhysicsFixture* d = PhysicsFixture_Create();
+    d->SetCircleShape(1.0f);
+    d->SetBoxShape(0.0f, 1.0f);
+    EXPECT_EQ(d->m_shapeKind, CPhysicsFixture::kBox) << "the circle is gone";
+    CInstance* wall = Place(0);
+    EXPECT_EQ(m_world->BindFixture(d, wall, 0, 0.0f, 0.0f), 0);
+    EXPECT_EQ(wall->m_pPhysicsObject->m_pBody->GetType(), b2_staticBody);
+    EXPECT_EQ(wall->m_pPhysicsObject->m_fixtures.size(), 1u);
+    d->m_density = 1.0f;
+    EXPECT_THROW(m_world->BindFixture(d, Place(0), 0, 0.0f, 0.0f), QBZKCException) << "a dynamic body needs an area";
+    PhysicsFixture_Delete(d->m_id);
+}
+
+TEST_F(PhysicsWorld, ChainsHoldBodiesOnEitherSide) {
+    Objects(2, {{0, 1}, {1, 0}});
+    // Metres, y downwards: a ball of radius 0.5 dropped from (-5, 0) rests on
+    // the segment at y = 5 whichever way the chain runs.
+    struct Case {
+        const char* name;
+        bool loop;
+        std::vector<std::pair<float, float>> points;
+    } cases[] = {
+        {"left to right", false, {{-10, 5}, {0, 5}}},
+        {"right to left", false, {{0, 5}, {-10, 5}}},
+        {"inside a clockwise loop", true, {{-10, -5}, {0, -5}, {0, 5}, {-10, 5}}},
+        {"inside an anticlockwise loop", true, {{-10, 5}, {0, 5}, {0, -5}, {-10, -5}}},
+    };
+    for (const Case& c : cases) {
+        CInstance* ground = Place(0);
+        int32_t groundEvents = 0;
+        m_hooks[0] = [&](CInstance* self, CInstance*) { groundEvents += self == ground; };
+        CPhysicsFixture* chain = PhysicsFixture_Create();
+        chain->SetChainShape(c.loop);
+        for (const auto& [x, y] : c.points) chain->AddPoint(x, y);
+        ASSERT_EQ(m_world->BindFixture(chain, ground, 0, 0.0f, 0.0f), 0) << c.name;
+        CInstance* ball = Place(1, -50.0f, 0.0f);
+        CPhysicsFixture* circle = PhysicsFixture_Create();
+        circle->SetCircleShape(0.5f);
+        circle->m_density = 1.0f;
+        m_world->BindFixture(circle, ball, 0, 0.0f, 0.0f);
+        for (int32_t i = 0; i < 120; ++i) m_world->Update(60, false);
+        EXPECT_NEAR(ball->m_pPhysicsObject->m_pBody->GetPosition().y, 4.5f, 0.05f) << c.name;
+        EXPECT_GT(groundEvents, 0) << c.name;
+        // Both sides go with the one binding id.
+        EXPECT_TRUE(ground->m_pPhysicsObject->RemoveFixture(0));
+        EXPECT_EQ(ground->m_pPhysicsObject->m_pBody->GetFixtureList(), nullptr) << c.name;
+        ground->DestroyPhysicsBody();
+        ball->DestroyPhysicsBody();
+        PhysicsFixture_Delete(chain->m_id);
+        PhysicsFixture_Delete(circle->m_id);
+    }
+}
+
 TEST_F(PhysicsWorld, PolygonPointsMustRunClockwiseAndConvex) {
     CPhysicsFixture* d = PhysicsFixture_Create();
     d->SetPolygonShape();
@@ -199,6 +254,23 @@ TEST_F(PhysicsWorld, RestingContactGivesTwoCollisionEventsWithPoints) {
     EXPECT_EQ(seen.size(), 2u) << "one entry for the pair, two events";
     EXPECT_EQ(m_world->m_contacts.m_count, 0);
     EXPECT_EQ(m_world->GetCollisionPointCount(top), 0) << "no contact between updates";
+}
+
+TEST_F(PhysicsWorld, TheSecondEventSeesTheObjectTheFirstLeft) {
+    // 0 and 1 meet; both also have an event with 2, into which the first
+    // event to run changes its instance.
+    Objects(3, {{0, 1}, {1, 0}, {0, 2}, {1, 2}});
+    bool changed = false;
+    m_hooks[0] = [&](CInstance* self, CInstance*) {
+        if (!changed) self->ChangeObject(2);
+        changed = true;
+    };
+    Box(0, 100.0f, 100.0f, 5.0f, 0.0f);
+    Box(1, 100.0f, 89.0f, 5.0f, 1.0f);
+    for (int32_t i = 0; i < 60 && !changed; ++i) m_world->Update(60, false);
+    ASSERT_EQ(m_log.size(), 2u);
+    EXPECT_EQ(m_log[0].eventType, EVENT_COLLISION);
+    EXPECT_EQ(m_log[1].eventNumber, 2) << "the other's object when the second event runs";
 }
 
 TEST_F(PhysicsWorld, FirstEventRemovingAFixtureClearsTheContactInHand) {
@@ -451,7 +523,20 @@ TEST_F(PhysicsWorld, LibraryAssertionsRaiseInsteadOfAborting) {
          }},
         {"gear over revolute and distance",
          [&] { m_world->CreateGearJoint(pa, pb, PhysicsJoint_Find(rev), PhysicsJoint_Find(dist), 1.0f); }},
-        {"zero box", [&] { PhysicsFixture_Create()->SetBoxShape(0.0f, 1.0f); }},
+        {"zero box on a dynamic body",
+         [&] {
+             CPhysicsFixture* d = PhysicsFixture_Create();
+             d->SetBoxShape(0.0f, 1.0f);
+             d->m_density = 1.0f;
+             m_world->BindFixture(d, Place(0), 0, 0, 0);
+         }},
+        {"density given to a zero box of a dynamic body",
+         [&] {
+             CPhysicsFixture* d = PhysicsFixture_Create();
+             d->SetBoxShape(0.0f, 1.0f);
+             pa->SetDensity(m_world->BindFixture(d, a, 0, 0, 0), 1.0f);
+         }},
+        {"negative box", [&] { PhysicsFixture_Create()->SetBoxShape(-1.0f, 1.0f); }},
         {"negative density", [&] { pa->SetDensity(0, -1.0f); }},
         {"bad mass data", [&] { pa->SetMassProperties(1.0f, 10.0f, 0.0f, 1.0f); }},
         {"non-finite position",
