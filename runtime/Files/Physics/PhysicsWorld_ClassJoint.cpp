@@ -69,8 +69,9 @@ void WakeBoth(b2Joint* joint) {
 bool Prepare(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b) {
     if (!physics::CheckJointBodies(a ? a->m_pBody : nullptr, b ? b->m_pBody : nullptr)) return false;
     if (!physics::CheckNotLocked(world->m_pWorld)) return false;
-    a->m_pBody->SetAwake(true);
-    b->m_pBody->SetAwake(true);
+    // Through the body records, so that a static body reads awake too.
+    a->Wake();
+    b->Wake();
     return true;
 }
 
@@ -280,8 +281,8 @@ int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, CPh
         return j && (j->m_kind == e_revoluteJoint || j->m_kind == e_prismaticJoint);
     };
     // Both bodies are woken first, even when nothing is made.
-    if (a && a->m_pBody) a->m_pBody->SetAwake(true);
-    if (b && b->m_pBody) b->m_pBody->SetAwake(true);
+    if (a && a->m_pBody) a->Wake();
+    if (b && b->m_pBody) b->Wake();
     if (!suitable(first) && !suitable(second)) return -1;
     if (!physics::Check(suitable(first), "m_typeA == e_revoluteJoint || m_typeA == e_prismaticJoint") ||
         !physics::Check(suitable(second), "m_typeB == e_revoluteJoint || m_typeB == e_prismaticJoint") ||

@@ -324,6 +324,14 @@ TEST_F(PhysicsBody, AStaticBodyIsAwakeAsCreatedOrWoken) {
         {"asleep, then given mass data", false, 0.0f,
          [](CInstance* a) { a->m_pPhysicsObject->SetMassProperties(1.0f, 0.0f, 0.0f, 1.0f); }, 0.0},
         {"dynamic, created asleep", false, 1.0f, nullptr, 1.0},
+        {"asleep, then joined", false, 0.0f,
+         [this](CInstance* a) {
+             CInstance* b = Box(0, 150.0f, 100.0f, 5.0f, 1.0f);
+             EXPECT_GE(m_world->CreateDistanceJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, false, 10.0f, 10.0f,
+                                                    15.0f, 10.0f),
+                       0);
+         },
+         0.0},
     };
     for (const Case& c : cases) {
         CInstance* a = Place(0, 100.0f, 100.0f);
