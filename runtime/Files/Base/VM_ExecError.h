@@ -108,9 +108,10 @@ void ErrorForm_Init(ErrorForm* form);
 bool ErrorForm_Show(ErrorForm* form);
 
 // Text to number. "0x" hexadecimal and "0b" binary prefixes are accepted
-// besides decimal and floating-point text; a prefix without a digit of its
-// base after it reads as the plain number "0"; text after the number is
-// ignored.
+// besides decimal and floating-point text. A "0b" prefix, and for the integer
+// forms a "0x" prefix, without a digit of its base right after it is a
+// failure (no other form is tried; a bool then tries "true" and "false").
+// Text after the number is ignored.
 bool TryParseReal(const char* text, double* result);
 bool TryParseInt32(const char* text, int32_t* result);
 bool TryParseInt64(const char* text, int64_t* result);

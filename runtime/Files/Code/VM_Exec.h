@@ -37,6 +37,9 @@ void* VM_UnwindToTryHandler();
 
 // The largest local count of the game's code (the size of a locals struct).
 extern int32_t g_VMLocalsCount;
+// Forgets the variable slots the interpreter looked up once by name (that of
+// "length"): the next game's variable table gives its own.
+void VM_ForgetCachedSlots();
 // A new struct (class "Locals") for one call's local variables.
 CObjectBase* VM_CreateLocals(int32_t count);
 // Flags of a function's script record: bit 0 wants an arguments object, bit 1
@@ -113,9 +116,9 @@ VMStepRequest VM_SuspendStep();
 void VM_ResumeStep(const VMStepRequest& request);
 extern void (*g_VMStopHook)();
 
-// An interpreter error: raised as a runtime error; while errors are silenced
-// (a debugger evaluation) it sets the failure flag. A raise that returns ends
-// the frame.
+// An interpreter error: sets the failure flag and is raised as a runtime
+// error, unless errors are silenced (a debugger evaluation). A silenced
+// error, or a raise that returns, ends the frame.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Bounds the jumps bytecode may take from now on (branches taken, script

@@ -69,6 +69,14 @@ std::string Consume(RefString** s) {
 double ConsumeReal(RefString** s, bool* failed) { return StringToReal(Consume(s).c_str(), true, failed); }
 int64_t ConsumeInt64(RefString** s, bool* failed) { return StringToInt64(Consume(s).c_str(), true, failed); }
 bool ConsumeBool(RefString** s, bool* failed) { return StringToBool(Consume(s).c_str(), true, failed); }
+// A string operand of an arithmetic, bitwise or unary handler read as a
+// real: a missing string (no record) fails without a report of its own, the
+// handler raising its message.
+double ConsumeOperandReal(RefString** s, bool* failed) {
+    if (*s) return ConsumeReal(s, failed);
+    *failed = true;
+    return 0.0;
+}
 
 // The messages a handler raises for its operands.
 struct Names {
@@ -136,10 +144,14 @@ const char* StringTag(const Names& names, bool right, const Operand& op) {
 bool FinishOperands(Operand* right, Operand* left, bool stringsToReal, const Names& names, VMFrame* frame) {
     const bool fault = right->fault || left->fault;
     std::string texts[2];
+    bool missing[2] = {false, false};
     Operand* ops[2] = {right, left};
     if (fault || stringsToReal)
         for (int i = 0; i < 2; ++i)
-            if (ops[i]->type == Op::String) texts[i] = Consume(&ops[i]->s);
+            if (ops[i]->type == Op::String) {
+                missing[i] = ops[i]->s == nullptr;
+                texts[i] = Consume(&ops[i]->s);
+            }
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
         Operand* op = ops[i];
@@ -147,8 +159,9 @@ bool FinishOperands(Operand* right, Operand* left, bool stringsToReal, const Nam
             OperandError(frame, names, i == 0, op->fault);
             ok = false;
         } else if (op->type == Op::String && stringsToReal) {
-            bool failed = false;
-            op->r = StringToReal(texts[i].c_str(), true, &failed);
+            // A missing string fails without the conversion's own report.
+            bool failed = missing[i];
+            op->r = failed ? 0.0 : StringToReal(texts[i].c_str(), true, &failed);
             op->type = Op::Real;
             if (failed) {
                 VM_Error(frame, "%s %s Execution Engine - Cannot operate on string type", names.handler,
@@ -576,7 +589,8 @@ uint8_t* Unary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame) {
     }
     case VM_BOOL: {
         const int32_t x = VM_Read<int32_t>(sp);
-        VM_Write<int32_t>(sp, neg ? -x : (x == 0 ? 1 : 0));
+        // Negated as a 32-bit integer that wraps.
+        VM_Write<int32_t>(sp, neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : (x == 0 ? 1 : 0));
         return sp;
     }
     case VM_LONG: {
@@ -587,7 +601,7 @@ uint8_t* Unary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame) {
     case VM_STRING: {
         RefString* s = VM_Read<RefString*>(sp);
         bool failed = false;
-        const double x = ConsumeReal(&s, &failed);
+        const double x = ConsumeOperandReal(&s, &failed);
         if (failed) VM_Error(frame, "%s :: Execution Engine - Cannot operate on string type", handler);
         RValue value;
         value.val = neg ? -x : static_cast<double>(~T64(x));
@@ -607,7 +621,7 @@ uint8_t* Unary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame) {
             RefString* text = v->pRefString;
             v->val = 0;
             v->kind = KIND_NUMBER;
-            const double x = ConsumeReal(&text, &failed);
+            const double x = ConsumeOperandReal(&text, &failed);
             v->val = neg ? -x : static_cast<double>(~T64(x));
             v->kind = KIND_NUMBER;
             if (failed) VM_Error(frame, "%s :: Execution Engine - Cannot operate on string type", handler);

@@ -103,7 +103,6 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
     BuiltinFunctionEntry* saved = g_pCurrentBuiltin;
     BuiltinFunctionEntry* row = &g_BuiltinFunctions[id];
     {
-        ProfileScope profile(kProfileBuiltin, static_cast<uint32_t>(id));
         CallStackEntry entry(row->m_name);
         // Back to the collector's context depth of the call (a throw that
         // moved to a try handler may have taken it there already).
@@ -286,8 +285,12 @@ uint8_t* CallsNothing(int32_t n, uint8_t* sp);
 uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* frame) {
     const RValue* vs = reinterpret_cast<const RValue*>(sp + 16);
     uint8_t* args = sp + 32;
+    auto* function = static_cast<CMethodObject*>(callee->pObj);
     CInstance* self = frame->m_self;
-    if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) {
+    // A bound function calls on its bound self: the self value is not read.
+    if (KindOf(function->m_boundSelf) == KIND_OBJECT) {
+        self = AsInstance(function->m_boundSelf.pObj);
+    } else if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) {
         self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
     } else if (KindOf(*vs) == KIND_REF) {
         // A reference names the instance to call on; none calls nothing.
@@ -300,7 +303,6 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
         }
     }
     // A bound function's arguments go before the call's own.
-    auto* function = static_cast<CMethodObject*>(callee->pObj);
     CObjectBase* bound = KindOf(function->m_boundSelf) == KIND_OBJECT ? BoundArguments(function) : nullptr;
     const bool inserted = bound && bound->m_slotCount > 0;
     if (inserted) {
@@ -403,6 +405,8 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMFrame* frame) {
 }
 
 }  // namespace
+
+void VM_ForgetCachedSlots() { g_VM.lengthSlot = -1; }
 
 uint8_t* VM_CallBuiltinFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     return CallBuiltin(VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), sp, frame, true);

@@ -74,9 +74,8 @@ namespace {
 
 inline bool HasPrefix(const char* text, char letter) { return text[0] == '0' && text[1] == letter; }
 
-// A prefix counts only when a digit of its base follows it (strtoll would
-// also take blanks and a sign there); otherwise the text goes to the plain
-// conversion, which reads the leading "0".
+// After a prefix only digits of its base are read (strtoll would also take
+// blanks and a sign there): a prefix with no such digit after it is a failure.
 bool DigitFollowsPrefix(const char* digits, int base) {
     const char c = digits[0];
     if (base == 2) return c == '0' || c == '1';
@@ -88,12 +87,16 @@ bool DigitFollowsPrefix(const char* digits, int base) {
 bool ParseInteger(const char* text, int64_t* result) {
     int base = 10;
     const char* digits = text;
-    if (HasPrefix(text, 'x') && DigitFollowsPrefix(text + 2, 16)) {
+    if (HasPrefix(text, 'x')) {
         base = 16;
         digits = text + 2;
-    } else if (HasPrefix(text, 'b') && DigitFollowsPrefix(text + 2, 2)) {
+    } else if (HasPrefix(text, 'b')) {
         base = 2;
         digits = text + 2;
+    }
+    if (base != 10 && !DigitFollowsPrefix(digits, base)) {
+        *result = 0;
+        return false;
     }
     char* end = nullptr;
     long long value = std::strtoll(digits, &end, base);
@@ -105,9 +108,10 @@ bool ParseInteger(const char* text, int64_t* result) {
 
 bool TryParseReal(const char* text, double* result) {
     char* end = nullptr;
-    if (HasPrefix(text, 'b') && DigitFollowsPrefix(text + 2, 2)) {
-        *result = static_cast<double>(std::strtoll(text + 2, &end, 2));
-        return true;
+    if (HasPrefix(text, 'b')) {
+        const bool read = DigitFollowsPrefix(text + 2, 2);
+        *result = read ? static_cast<double>(std::strtoll(text + 2, &end, 2)) : 0.0;
+        return read;
     }
     double value = std::strtod(text, &end);
     if (end != text) {

@@ -107,8 +107,8 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (g_SilentErrors) g_EvaluationFailed = 1;  // a debugger evaluation
-    else RuntimeError_Raise(text, true, false);
+    g_EvaluationFailed = 1;
+    if (!g_SilentErrors) RuntimeError_Raise(text, true, false);  // silent: a debugger evaluation
     // Silenced, or shown without unwinding (a game without variable names):
     // the frame ends here, as the handler's stack is not what the next
     // instruction expects.

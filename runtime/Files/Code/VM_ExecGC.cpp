@@ -5,6 +5,7 @@
 #include "Instance/ScriptObject.h"
 #include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
 #include "Base/Debug_Console.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
@@ -697,6 +698,7 @@ void GC_ReleaseGlobals() {
     g_pGlobal = nullptr;
     g_pGCRootSet = nullptr;
     GC_ForgetPrototypes();
+    VM_ForgetCachedSlots();
 }
 
 void GC_ForgetPrototypes() {

@@ -13,6 +13,7 @@
 #include "Base/Debug_Console.h"
 #include "Base/GameFile.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -175,13 +176,17 @@ struct LineTable {
     std::vector<LineEntry> entries;  // count + 1, the last a sentinel
 };
 
-// A UTF-8 sequence's length from its first byte.
-uint32_t CodePointLength(uint8_t byte) {
-    if (byte < 0x80) return 1;
-    if ((byte & 0xE0) == 0xC0) return 2;
-    if ((byte & 0xF0) == 0xE0) return 3;
-    if ((byte & 0xF8) == 0xF0) return 4;
-    return 1;
+// The length of the UTF-8 sequence at p, from its first byte, cut at the
+// text's end: a truncated sequence never steps past the zero byte.
+uint32_t CodePointLength(const char* p) {
+    const auto byte = static_cast<uint8_t>(*p);
+    uint32_t length = 1;
+    if ((byte & 0xE0) == 0xC0) length = 2;
+    else if ((byte & 0xF0) == 0xE0) length = 3;
+    else if ((byte & 0xF8) == 0xF0) length = 4;
+    for (uint32_t i = 1; i < length; ++i)
+        if (p[i] == '\0') return i;
+    return length;
 }
 
 LineTable* Build(const char* text) {
@@ -198,7 +203,7 @@ LineTable* Build(const char* text) {
             if (next[0] != '\0' && std::strncmp(next + 1, "#line ", 6) == 0) {
                 const char* name = next + 7;
                 size_t n = 0;
-                while (name[n] && name[n] != ' ' && name[n] != '\t' && name[n] != '\n' && name[n] != '\r') ++n;
+                while (name[n] && !std::isspace(static_cast<unsigned char>(name[n]))) ++n;
                 char* copy = static_cast<char*>(std::malloc(n + 1));
                 std::memcpy(copy, name, n);
                 copy[n] = 0;
@@ -208,7 +213,7 @@ LineTable* Build(const char* text) {
             ++line;
             table->entries.push_back({k, line, file});
         }
-        at += CodePointLength(static_cast<uint8_t>(text[at]));
+        at += CodePointLength(text + at);
     }
     table->entries.push_back({k, line, nullptr});
     return table;
@@ -261,18 +266,18 @@ const char* VM_GetSourceLineText(const VMDebugEntry* entry, const char* text) {
     static char s_line[256];
     if (!entry || !text) return "<unknown source line>";
     uint32_t points = 0;
-    for (const char* p = text; *p; p += CodePointLength(static_cast<uint8_t>(*p))) ++points;
+    for (const char* p = text; *p; p += CodePointLength(p)) ++points;
     uint32_t position = entry->m_position;
     if (position > points && points > 0) position = points - 1;
     const char* start = text;
     const char* cursor = text;
     for (uint32_t k = 0; k < position && *cursor; ++k) {
         if (*cursor == '\n') start = cursor + 1;
-        cursor += CodePointLength(static_cast<uint8_t>(*cursor));
+        cursor += CodePointLength(cursor);
     }
     size_t n = 0;
     for (const char* p = start; *p && *p != '\n';) {
-        const uint32_t len = CodePointLength(static_cast<uint8_t>(*p));
+        const uint32_t len = CodePointLength(p);
         if (n + len > 255) break;
         std::memcpy(s_line + n, p, len);
         n += len;

@@ -1005,7 +1005,7 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     g_VariGlobalCount = globals;
     g_VariInstanceCount = instances;
     g_VariMaxLocals = locals;
-    g_VMLocalsCount = locals;
+    g_VMLocalsCount = locals ? locals : 2;
     Variable_InitTables(globals, static_cast<int32_t>((size + 7) / Vari::EntrySize));
     StartReferenceBudget();
     StartChains();

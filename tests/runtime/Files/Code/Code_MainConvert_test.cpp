@@ -89,12 +89,12 @@ TEST_F(Convert, ToReal) {
         {Str("ref 7"), 7.0},
         {Str("  -4.5e1"), -45.0},
         {Str("0x1F"), 31.0},
-        // "0b" without a binary digit after it (no blank, no sign) is read
-        // as a plain number: the leading "0".
-        {Str("0b"), 0.0},
-        {Str("0b2"), 0.0},
-        {Str("0b-1"), 0.0},
-        {Str("0b 1"), 0.0},
+        // "0b" without a binary digit right after it (no blank, no sign)
+        // fails; "0x" is not a prefix of reals: the leading "0" is read.
+        {Str("0b"), 0.0, "unable to convert string \"0b\" to number"},
+        {Str("0b2"), 0.0, "unable to convert string \"0b2\" to number"},
+        {Str("0b-1"), 0.0, "unable to convert string \"0b-1\" to number"},
+        {Str("0b 1"), 0.0, "unable to convert string \"0b 1\" to number"},
         {Str("0x-1F"), 0.0},
         {Str("abc"), 0.0, "unable to convert string \"abc\" to number"},
         {Str(""), 0.0, "unable to convert string \"\" to number"},
@@ -130,6 +130,7 @@ TEST_F(Convert, ToInt32) {
         {Real(1.0, KIND_BOOL), 1},
         {Str("0x1F"), 31},
         {Str("0b110"), 6},
+        {Str("0x"), 0, "unable to convert string \"0x\" to integer"},
         {Str("42abc"), 42},
         {Str("-17"), -17},
         {Str("abc"), 0, "unable to convert string \"abc\" to integer"},
@@ -159,14 +160,14 @@ TEST_F(Convert, ToInt64) {
         {Str("0x7fffffffffffffff"), INT64_MAX},
         {Str("123456789012"), 123456789012},
         {Str("0b1000"), 8},
-        // A prefix without a digit of its base after it (no blank, no sign)
-        // is read as a decimal number: the leading "0".
-        {Str("0x"), 0},
-        {Str("0x-1F"), 0},
-        {Str("0x 1F"), 0},
-        {Str("0b-1"), 0},
-        {Str("0b+1"), 0},
-        {Str("0b2"), 0},
+        // A prefix without a digit of its base right after it (no blank, no
+        // sign) fails.
+        {Str("0x"), 0, "unable to convert string \"0x\" to int64"},
+        {Str("0x-1F"), 0, "unable to convert string \"0x-1F\" to int64"},
+        {Str("0x 1F"), 0, "unable to convert string \"0x 1F\" to int64"},
+        {Str("0b-1"), 0, "unable to convert string \"0b-1\" to int64"},
+        {Str("0b+1"), 0, "unable to convert string \"0b+1\" to int64"},
+        {Str("0b2"), 0, "unable to convert string \"0b2\" to int64"},
         {Str("x"), 0, "unable to convert string \"x\" to int64"},
         {Bits(KIND_INT32, -1), -1},
         {Bits(KIND_REF, RefType_Encode(REFTYPE_BUFFER, 0xFFFFFFFFu)), -1},
@@ -189,6 +190,7 @@ TEST_F(Convert, ToBool) {
         {Str("TRUE"), true},
         {Str("False"), false},
         {Str("0b1"), true},
+        {Str("0b"), false, "unable to convert string \"0b\" to bool"},
         {Str("0.7"), true},
         {Str("ref 1"), true},
         {Str("maybe"), false, "unable to convert string \"maybe\" to bool"},

@@ -1,5 +1,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
+#include "Code/VM_Exec.h"
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
 #include "MainThread.h"
@@ -80,6 +81,17 @@ TEST_F(ErrorFixture, SilencedErrorsOnlySetTheFailedFlag) {
     EXPECT_TRUE(g_log.empty());
 }
 
+// An interpreter error sets the failed flag whether it is raised (and caught
+// by the script) or silenced.
+TEST_F(ErrorFixture, InterpreterErrorsSetTheFailedFlagLoudOrSilent) {
+    EXPECT_THROW(VM_Error(nullptr, "DoDiv :: Divide by zero"), QBZKCException);
+    EXPECT_EQ(g_EvaluationFailed, 1);
+    g_EvaluationFailed = 0;
+    g_SilentErrors = 1;
+    EXPECT_NO_THROW(VM_Error(nullptr, "DoDiv :: Divide by zero"));
+    EXPECT_EQ(g_EvaluationFailed, 1);
+}
+
 TEST_F(ErrorFixture, ErrorsOffTheMainThreadAreLoggedAndFlaggedNeverThrown) {
     RuntimeError_ClearOffThreadFlag();
     bool threw = false;
@@ -157,12 +169,15 @@ TEST(TextConversion, ParsesTheAcceptedForms) {
         bool boolean;
     } cases[] = {
         {"0b101", true, 5, true, 5, true, true},
-        // A prefix without its digits: the plain conversions read the "0".
-        {"0b", true, 0, true, 0, true, false},
-        {"0b2", true, 0, true, 0, true, false},
-        {"0b-1", true, 0, true, 0, true, false},
-        {"0x", true, 0, true, 0, true, false},
-        {"0x-1F", true, 0, true, 0, true, false},
+        // A prefix with no digit of its base right after it fails; a real
+        // reads "0x" as string-to-double does (the leading "0").
+        {"0b", false, 0, false, 0, false, false},
+        {"0b2", false, 0, false, 0, false, false},
+        {"0b-1", false, 0, false, 0, false, false},
+        {"0b 1", false, 0, false, 0, false, false},
+        {"0x", true, 0, false, 0, true, false},
+        {"0x-1F", true, 0, false, 0, true, false},
+        {"0x 1F", true, 0, false, 0, true, false},
         {"0b1x", true, 1, true, 1, true, true},
         {"ref 12", true, 12, false, 0, true, true},
         {"0x1F", true, 31, true, 31, true, true},

@@ -73,6 +73,8 @@ protected:
         formtest::LoaderTest::SetUp();
         // The argument and instance built-in variables.
         Variable_BuiltIn_Init();
+        // Slots an earlier test's game looked up by name are not this game's.
+        VM_ForgetCachedSlots();
     }
     void TearDown() override {
         // The scripts' code objects lie in this test's image.

@@ -8,6 +8,8 @@
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_ExecGC.h"
+#include "Debug/Profiler.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
 #include "MainThread.h"
@@ -17,10 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,8 @@ RValue S(const char* text) { RValue r; RValue_InitString(&r, text); return r; }
 RValue U() { RValue r; RValue_SetUndefined(&r); return r; }
 // A number as a decoded JSON map's handle carries it: marked above its kind.
 RValue MarkedMap(double v) { RValue r = R(v); r.kind |= DS_MARK_MAP; return r; }
+// A string value without a counted-string record.
+RValue NoText() { RValue r; r.pRefString = nullptr; r.flags = 0; r.kind = KIND_STRING; return r; }
 
 struct Row {
     const char* code;  // assembled; lines separated by "|"
@@ -140,6 +146,9 @@ TEST_F(Interpreter, ArithmeticByTypePair) {
         {"push.v arg.argument0|push.v arg.argument1|mod.v.v|ret.v", {L(5), L(0)}, "error", "DoMod :: Divide by zero"},
         {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {U(), R(1)}, "error", "DoAdd :2: undefined value"},
         {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {R(1), U()}, "error", "DoSub :1: undefined value"},
+        // A string without a record fails as the handler's own error.
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {R(1), NoText()}, "error",
+         "DoSub :: Execution Engine - Cannot operate on string type"},
     });
 }
 
@@ -171,6 +180,12 @@ TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
         {"push.d -0.5|not.d|ret.d", {}, "real", "-1"},
         {"push.b 7|not.b|ret.b", {}, "bool", "0"},
         {"push.v arg.argument0|neg.v|ret.v", {U()}, "error", "DoNeg :1: undefined value"},
+        {"push.b -2147483648|neg.b|ret.b", {}, "bool", "1"},  // wraps to itself, no overflow
+        // A string without a record fails as the handler's own error.
+        {"push.v arg.argument0|push.i 1|or.i.v|ret.v", {NoText()}, "error",
+         "DoOr :: Execution Engine - Cannot operate on string type"},
+        {"push.v arg.argument0|neg.v|ret.v", {NoText()}, "error",
+         "DoNeg :: Execution Engine - Cannot operate on string type"},
     });
 }
 
@@ -785,6 +800,17 @@ TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
     RValue_SetUndefined(&again);
     RValue_NewStruct(&again);
     EXPECT_EQ(Run(call, nullptr, {nativeValue, again}).text, "abc");
+    // Bound, it calls on its bound self whatever the self value names: a
+    // reference to no instance is not looked at.
+    RValue nativeAgain;
+    RValue_Copy(&nativeAgain, &nativeValue);
+    RValue nobody;
+    nobody.v64 = RefType_Encode(REFTYPE_INSTANCE, 987654u);
+    nobody.flags = 0;
+    nobody.kind = KIND_REF;
+    const Outcome onNobody = Run(call, nullptr, {nativeAgain, nobody});
+    EXPECT_EQ(onNobody.kind, "string") << onNobody.text;
+    EXPECT_EQ(onNobody.text, "abc");
     // Many bound arguments grow the value stack before they are written.
     RValue counter;
     RValue_SetUndefined(&counter);
@@ -802,6 +828,50 @@ TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
     RValue_SetUndefined(&third);
     RValue_NewStruct(&third);
     EXPECT_EQ(Run(call, nullptr, {counter, third}).text, "3001");
+}
+
+// A built-in called from bytecode is one profiler scope: one node beneath
+// the code, called once.
+TEST_F(Interpreter, ABuiltinCalledFromBytecodeIsOneProfilerScope) {
+    const int32_t code = Add("calls_abs", "push.d -2|conv.d.v|call.i abs 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const std::string dump = ::testing::TempDir() + "vm_builtin_profile.txt";
+    Profiler::Init(dump.c_str(), 0);
+    Profiler::BeginFrame();
+    Profiler::Push(kProfileCode, 0);
+    const Outcome out = Run(code);
+    Profiler::Pop();
+    const int32_t nodes = Profiler::NodeCount();
+    Profiler::EndFrame();
+    Profiler::Free();
+    std::remove(dump.c_str());
+    EXPECT_EQ(out.text, "2");
+    EXPECT_EQ(nodes, 3);  // the root, the code, the built-in beneath it
+}
+
+// The slot of "length" a value call pads its arguments by belongs to the
+// running game: after the shutdown's release of the globals, a game whose
+// variable table puts "length" elsewhere is padded by its own slot.
+TEST_F(Interpreter, AValueCallPadsByTheLengthSlotOfTheGameNowLoaded) {
+    Add("count", "push.v builtin.argument_count|ret.v", true);
+    const int32_t call = Add("call", "push.v arg.argument1|push.v arg.argument0|callv.v 0|ret.v");
+    auto counted = [&] {
+        RValue methodArgs[2] = {U(), R(100000)};
+        RValue function;
+        RValue_SetUndefined(&function);
+        F_Method(function, nullptr, nullptr, 2, methodArgs);
+        function.pObj->SetVarNumber("length", 2, 0);
+        return Run(call, nullptr, {function, U()}).text;
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(counted(), "2");
+    // The shutdown's steps (the scripts' code lies in the old image).
+    GC_ReleaseGlobals();
+    Script_Free();
+    // The next game names two variables of its own before any other.
+    Add("names", "push.v self.first_name|push.v self.second_name|popz.v|popz.v|push.d 0|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(counted(), "2");
 }
 
 // While a constructor runs its self's prototype is the code's function
@@ -2150,6 +2220,24 @@ TEST(LineTables, LinesFilesAndTexts) {
     const char* plain = "#line x 5\nno newline";
     VMDebugEntry first{0, 3};
     EXPECT_EQ(VM_GetSourceLine(&first, plain, nullptr), 1);  // a directive at byte 0 is an ordinary line
+
+    // A directive's name ends at any white space: a form feed too.
+    const char* spaced = "x\n #line a\f7\ny";
+    for (const auto& [position, line] : {std::pair{2u, 7}, std::pair{13u, 8}}) {
+        VMDebugEntry entry{0, position};
+        char* file = nullptr;
+        EXPECT_EQ(VM_GetSourceLine(&entry, spaced, &file), line) << position;
+        EXPECT_STREQ(file, "a") << position;
+        VM_Free(file);
+    }
+
+    // A text that ends inside a UTF-8 sequence: the walks stop at its end.
+    // (An exact heap copy, so a read past it shows.)
+    const char truncated[] = "a\n\xF0";
+    auto copy = std::make_unique<char[]>(sizeof truncated);
+    std::memcpy(copy.get(), truncated, sizeof truncated);
+    VMDebugEntry past{0, 5};
+    EXPECT_STREQ(VM_GetSourceLineText(&past, copy.get()), "\xF0");
 }
 
 TEST(StackBlockPool, BlocksComeBackToTheFreeList) {

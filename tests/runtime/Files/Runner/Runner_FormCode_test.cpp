@@ -3,6 +3,7 @@
 #include "Runner_FormTestSupport.h"
 
 #include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
 #include "Base/Runner_FormView.h"
 #include "Variable/Variable_BuiltIn.h"
 
@@ -64,6 +65,21 @@ TEST_F(CodeTables, VariableReferencesGetTheirSlotAndKeepTheirTopBits) {
     EXPECT_EQ(g_VariGlobalCount, 1);
     EXPECT_EQ(g_VariInstanceCount, 1);
     EXPECT_EQ(g_VariMaxLocals, 3);
+}
+
+// The interpreter's locals count is the chunk's, 2 when it gives none.
+TEST_F(CodeTables, TheLocalsCountIsTheChunksOrTwo) {
+    const int32_t saved = g_VMLocalsCount;
+    for (const auto& [given, used] : {std::pair{0, 2}, std::pair{5, 5}}) {
+        Pack::Game game = OneCode({});
+        game.variables.push_back({"points", -1, 0, {}});
+        game.maxLocals = given;
+        g_VMLocalsCount = -1;
+        ASSERT_TRUE(Load(Write(game))) << Error();
+        EXPECT_EQ(g_VariMaxLocals, given);
+        EXPECT_EQ(g_VMLocalsCount, used) << given;
+    }
+    g_VMLocalsCount = saved;
 }
 
 TEST_F(CodeTables, FunctionReferencesGetTheirIdAndTheMarkedOnesTheFlag) {
