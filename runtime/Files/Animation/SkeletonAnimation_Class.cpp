@@ -175,24 +175,28 @@ int32_t SkeletonPageTexture::Texture() const { return pageEntry ? pageEntry->tex
 
 CSkeletonSprite::CSkeletonSprite() { InstallHooks(); }
 
+void CSkeletonSprite::SplitPath(const std::string& path, std::string* name, std::string* folder) {
+    // From the end: the first '.' before any separator ends the name; the
+    // first separator ends the folder. Without one the folder is the root.
+    size_t dot = std::string::npos, sep = std::string::npos;
+    for (size_t i = path.size(); i-- > 0;) {
+        if (path[i] == '/' || path[i] == '\\') {
+            sep = i;
+            break;
+        }
+        if (path[i] == '.' && dot == std::string::npos) dot = i;
+    }
+    const size_t start = sep == std::string::npos ? 0 : sep + 1;
+    *folder = path.substr(0, start);
+    *name = path.substr(start, (dot == std::string::npos ? path.size() : dot) - start);
+}
+
 CSkeletonSprite::CSkeletonSprite(const char* path, int32_t requestId) {
     InstallHooks();
     s_embedded.Clear();
     if (!path) return;
-    // From the end: the first '.' before any separator ends the name; the
-    // first separator ends the folder.
-    const std::string p = path;
-    size_t dot = std::string::npos, sep = std::string::npos;
-    for (size_t i = p.size(); i-- > 0;) {
-        if (p[i] == '/' || p[i] == '\\') {
-            sep = i;
-            break;
-        }
-        if (p[i] == '.' && dot == std::string::npos) dot = i;
-    }
-    if (sep == std::string::npos) return;  // no folder: nothing to load
-    const std::string folder = p.substr(0, sep + 1);
-    const std::string name = p.substr(sep + 1, (dot == std::string::npos ? p.size() : dot) - sep - 1);
+    std::string name, folder;
+    SplitPath(path, &name, &folder);
     if (requestId >= 0) LoadAsync(name, folder, requestId);
     else LoadFromFiles(name, folder);
 }

@@ -44,6 +44,9 @@ public:
     // read at once (request id < 0) or through the texture loader.
     CSkeletonSprite(const char* path, int32_t requestId);
     CSkeletonSprite();
+    // A pair's path as the two forms read it: the folder up to and including
+    // the last separator ("" for none) and the name after it, up to its last '.'.
+    static void SplitPath(const std::string& path, std::string* name, std::string* folder);
     virtual ~CSkeletonSprite();
     CSkeletonSprite(const CSkeletonSprite&) = delete;
     CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;

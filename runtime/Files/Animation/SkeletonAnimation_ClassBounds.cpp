@@ -104,8 +104,7 @@ bool CSkeletonInstance::CollideEllipse(const float* box, float frame, float x, f
     const float w = b.maxX - b.minX, h = b.maxY - b.minY;
     for (int32_t i = i0; i <= i1; ++i)
         for (int32_t j = j0; j <= j1; ++j) {
-            const float ex = hw != 0 ? (i - cx) / hw : 0, ey = hh != 0 ? (j - cy) / hh : 0;
-            if (ex * ex + ey * ey > 1) continue;
+            if (!Ellipse_Holds(i - cx, j - cy, hw, hh)) continue;
             if (!b.ContainsPoint(static_cast<float>(i), static_cast<float>(j))) continue;
             if (plain) {
                 const int32_t gi = i - static_cast<int32_t>(x - dx - 0.5f), gj = j - static_cast<int32_t>(y - dy - 0.5f);

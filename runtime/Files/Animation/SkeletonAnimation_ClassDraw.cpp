@@ -216,7 +216,7 @@ void CSkeletonSprite::DrawSkeleton(skel::Skeleton* skeleton, uint32_t colour, fl
             const float* vertices = s_scratch.data();
             const SkeletonPageTexture* page =
                 region && region->page ? static_cast<SkeletonPageTexture*>(region->page->rendererObject) : nullptr;
-            TexturePage* texture = page ? Texture_Get(page->Texture(), false, false, false, false) : nullptr;
+            TexturePage* texture = page ? Texture_Get(page->Texture(), false, false, false, true) : nullptr;
             if (m_pClipper && m_pClipper->IsClipping() && indexCount > 0) {
                 m_pClipper->ClipTriangles(vertices, triangles, indexCount, uvs);
                 vertices = m_pClipper->clippedVertices.data();

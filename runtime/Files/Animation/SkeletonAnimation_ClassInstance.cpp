@@ -337,7 +337,9 @@ void CSkeletonInstance::RefreshBounds() {
 bool CSkeletonInstance::Update(CInstance* instance, const CSprite* sprite, float frame, float x, float y,
                                float xscale, float yscale, float angle) {
     if (!m_pSkeleton || !m_pAnimationState) return false;
-    if (!std::isfinite(frame)) frame = 0;  // a position that is not a finite number is frame 0
+    // An infinite position is frame 0; one that is not a number fails both
+    // comparisons below and leaves the pose where it is.
+    if (std::isinf(frame)) frame = 0;
     const double epsilon = g_MathEpsilon;
     const bool moved = std::fabs(static_cast<double>(m_lastPosition) - frame) > epsilon;
     const bool applies = m_dirty || moved || x != m_pSkeleton->x || y != m_pSkeleton->y ||

@@ -57,6 +57,9 @@ void SetRealArray(RValue& result, const std::vector<double>& values) {
     for (size_t i = 0; i < values.size(); ++i) Result_SetReal(result.pArray->m_pArray[i], values[i]);
 }
 
+// A frame argument: a whole frame, read as an integer.
+float FrameArg(int argc, RValue* args, int index) { return static_cast<float>(QBGetInt32(argc, args, index)); }
+
 // A ds_list argument; an index naming no list is a script error.
 int32_t ListArg(int argc, RValue* args, int index) {
     const int32_t list = QBGetRefValue(argc, args, index, REFTYPE_DS_LIST, 0);
@@ -145,7 +148,7 @@ void F_SkeletonAnimationGetFrame(RValue& result, CInstance* self, CInstance*, in
 
 void F_SkeletonAnimationSetFrame(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     Result_SetReal(result, 0);
-    if (CSkeletonInstance* state = State(self)) state->SetFrame(QBGetInt32(argc, args, 0), QBGetFloat(argc, args, 1));
+    if (CSkeletonInstance* state = State(self)) state->SetFrame(QBGetInt32(argc, args, 0), FrameArg(argc, args, 1));
 }
 
 void F_SkeletonAnimationGetPosition(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -167,7 +170,7 @@ void F_SkeletonAnimationSetPosition(RValue& result, CInstance* self, CInstance*,
     const int32_t track = QBGetInt32(argc, args, 0);
     const int32_t n = Skeleton_FrameToInt(state->GetTrackFrame(track, nullptr));
     if (n == 0) return;
-    const double position = QBGetReal(argc, args, 1);
+    const double position = QBGetFloat(argc, args, 1);
     double f = position - std::trunc(position);
     if (f < 0) f += 1;
     // Saturated: a position that is not a number gives frame 0.
@@ -391,9 +394,11 @@ void F_SkeletonFindSlot(RValue& result, CInstance* self, CInstance*, int argc, R
     const int32_t list = ListArg(argc, args, 2);
     CSprite* sprite = Sprite_Data(self->i_spriteindex);
     if (!sprite || !sprite->m_pSkeletonData) return;
-    // The image index wraps into the length of the animation on track 0.
+    // The image index, rescaled as scripts read it, wraps into the length of
+    // the animation on track 0.
+    const float index = self->GetImageIndex();
     const float n = state->GetTrackFrame(0, sprite);
-    const float frame = n > 0.0f ? fmod_wrap(self->i_imageindex, n) : self->i_imageindex;
+    const float frame = n > 0.0f ? fmod_wrap(index, n) : index;
     sprite->m_pSkeletonData->FindSlotsAtPoint(self, nullptr, nullptr, list, frame, self->i_x, self->i_y,
                                               self->i_imagescalex, self->i_imagescaley, self->i_imageangle, x, y);
 }
@@ -450,7 +455,7 @@ void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValu
     CInstance* const previous = g_pCurrentSkeletonInstance;
     if (own) g_pCurrentSkeletonInstance = own;
     sprite->m_pSkeletonData->DrawNamed(animation.c_str(), skin.c_str(), static_cast<uint32_t>(QBGetInt32(argc, args, 9)),
-                                       own, sprite, QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4),
+                                       own, sprite, FrameArg(argc, args, 3), QBGetFloat(argc, args, 4),
                                        QBGetFloat(argc, args, 5), QBGetFloat(argc, args, 6), QBGetFloat(argc, args, 7),
                                        QBGetFloat(argc, args, 8), QBGetFloat(argc, args, 10));
     g_pCurrentSkeletonInstance = previous;
@@ -485,7 +490,7 @@ void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RV
     const std::string animation = QBGetString(argc, args, 1), skin = QBGetString(argc, args, 2);
     sprite->m_pSkeletonData->DrawInstanceCopy(state, animation.c_str(), skin.c_str(),
                                               static_cast<uint32_t>(QBGetInt32(argc, args, 9)),
-                                              QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4),
+                                              FrameArg(argc, args, 3), QBGetFloat(argc, args, 4),
                                               QBGetFloat(argc, args, 5), QBGetFloat(argc, args, 6),
                                               QBGetFloat(argc, args, 7), QBGetFloat(argc, args, 8),
                                               QBGetFloat(argc, args, 10));
@@ -497,7 +502,7 @@ void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int argc, R
     if (!sprite) return;
     const std::string animation = QBGetString(argc, args, 1);
     (void)QBGetInt32(argc, args, 8);
-    sprite->m_pSkeletonData->DrawCollision(animation.c_str(), sprite, QBGetFloat(argc, args, 2),
+    sprite->m_pSkeletonData->DrawCollision(animation.c_str(), sprite, FrameArg(argc, args, 2),
                                            QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4),
                                            QBGetFloat(argc, args, 5), QBGetFloat(argc, args, 6),
                                            QBGetFloat(argc, args, 7));

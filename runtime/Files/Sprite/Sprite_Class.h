@@ -247,6 +247,14 @@ int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, in
 // A frame position wrapped into [0, b): a itself when b <= 0 or it already
 // lies there, else fmodf(fmodf(a, b) + b, b).
 float fmod_wrap(float a, float b);
+// Whether a point (u, v) from an ellipse's centre lies in the ellipse of
+// half sizes (rx, ry), its edge included. Plainly divided: an ellipse of no
+// width or no height holds no point (its terms are infinite or not a number).
+template <typename T>
+bool Ellipse_Holds(T u, T v, T rx, T ry) {
+    const T a = u / rx, b = v / ry;
+    return a * a + b * b <= 1;
+}
 
 bool Sprite_Exists(int32_t index);
 // The sprite, null when out of range or empty.

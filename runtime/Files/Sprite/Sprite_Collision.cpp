@@ -345,8 +345,7 @@ bool CSprite::CollisionEllipse(int32_t frame, const InstanceBBox& box, int32_t x
     const IntMapping m(this, x, y, xscale, yscale, angle);
     for (int64_t i = i0; i <= i1; ++i)
         for (int64_t j = j0; j <= j1; ++j) {
-            const double u = (static_cast<double>(i) - cx) / rx, v = (static_cast<double>(j) - cy) / ry;
-            if (!(u * u + v * v <= 1.0)) continue;
+            if (!Ellipse_Holds(static_cast<double>(i) - cx, static_cast<double>(j) - cy, rx, ry)) continue;
             const bool solid = m.plain ? TestMaskPixel(PixelIndex(static_cast<double>(i) + m_xOrigin - x),
                                                        PixelIndex(static_cast<double>(j) + m_yOrigin - y), mask)
                                        : m.Solid(i, j, mask);

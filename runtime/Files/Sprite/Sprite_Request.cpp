@@ -190,12 +190,9 @@ bool CSprite::RequestLoad(const char* file, int32_t frames, int32_t xOrigin, int
         auto* r = new FileRequest(file, m_index, frames, xOrigin, yOrigin, prefetch);
         r->skeleton = new CSkeletonSprite();
         TextureLoadManager::ProcessFileRequest(r, true);
-        const std::string path = file;
-        const size_t separator = path.find_last_of("/\\");
-        const size_t dot = path.find_last_of('.');
-        const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
-        const size_t start = separator == std::string::npos ? 0 : separator + 1;
-        r->skeleton->LoadAsync(path.substr(start, dot - start), folder, r->id);
+        std::string name, folder;
+        CSkeletonSprite::SplitPath(file, &name, &folder);
+        r->skeleton->LoadAsync(name, folder, r->id);
         return true;
     }
     auto* r = new FileRequest(file, m_index, frames, xOrigin, yOrigin, prefetch);

@@ -19,6 +19,7 @@
 #include "Function/Function_GraphicsSkeleton.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Instance/Instance_Collision.h"
 #include "Base/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
@@ -145,6 +146,8 @@ TEST_F(SkeletonBuiltins, CallsAnswerAsTheirRowsSay) {
         {"clear 1", [&] { return Call(F_SkeletonAnimationClear, {Number(1)}); }, "0"},
         {"get_ext 1 after the clear", [&] { return Call(F_SkeletonAnimationGet, {Number(1)}); }, "\"\""},
         {"mix", [&] { return Call(F_SkeletonAnimationMix, {Str("swing"), Str("idle"), Number(0.25)}); }, "1"},
+        {"set_frame 2.5 takes a whole frame", [&] { return Call(F_SkeletonAnimationSetFrame, {Number(0), Number(2.5)}); }, "0"},
+        {"frame after set_frame 2.5", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "2"},
         {"set_frame 15.9", [&] { return Call(F_SkeletonAnimationSetFrame, {Number(0), Number(15.9)}); }, "0"},
         {"get_position truncates the frame", [&] { return Call(F_SkeletonAnimationGetPosition, {Number(0)}); }, "0.5"},
         {"set_position 1", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Number(1)}); }, "0"},
@@ -153,6 +156,8 @@ TEST_F(SkeletonBuiltins, CallsAnswerAsTheirRowsSay) {
         {"frame after position -0.25", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "22"},
         {"set_position NaN", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Number(nan)}); }, "0"},
         {"frame after position NaN", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "0"},
+        {"set_position of a text", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Str("-0.5")}); }, "0"},
+        {"frame after position \"-0.5\"", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "15"},
         {"is_looping", [&] { return Call(F_SkeletonAnimationIsLooping, {Number(0)}); }, "true"},
         {"is_finished", [&] { return Call(F_SkeletonAnimationIsFinished, {Number(0)}); }, "false"},
         {"is_looping of a bad track", [&] { return Call(F_SkeletonAnimationIsLooping, {Number(7)}); }, "false"},
@@ -209,6 +214,9 @@ TEST_F(SkeletonBuiltins, MessagesOfBadArgumentsAndOfSpritesThatAreNoSkeletons) {
          "skeleton_animation_list: Sprite is not a Skeleton"},
         {"slot_data of a bitmap", [&] { return Error(F_SkeletonSlotData, {Sprite(m_bitmap), List()}, m_self); },
          "skeleton_slot_map: Sprite is not a Skeleton"},
+        {"set_frame of a text that is no whole number",
+         [&] { return Error(F_SkeletonAnimationSetFrame, {Number(0), Str("-1")}, m_self); },
+         "argument 2 incorrect type (string) expecting a Number (QBGI32)"},
         {"a list that is not there", [&] { return Error(F_SkeletonSkinList, {Sprite(m_skeletonSprite), Number(77)}, m_self); },
          "Data structure with index does not exist."},
         {"custom attachment twice",
@@ -305,6 +313,20 @@ TEST_F(SkeletonBuiltins, CollisionKind3TestsTheBoundingBoxPolygons) {
     }
     EXPECT_TRUE(m_self->CollisionPoint(true, 100, 90));
     EXPECT_FALSE(m_self->CollisionPoint(true, 115, 95));
+    // The skeleton's own ellipse test: an ellipse of no width or no height
+    // holds no pixel, as the bitmap sprite's test has it.
+    const struct {
+        const char* what;
+        float box[4];
+        bool hit;
+    } ellipses[] = {
+        {"no width across the body", {100, 80, 100, 95}, false},
+        {"no height across the body", {95, 90, 105, 90}, false},
+        {"two pixels wide across the body", {99, 80, 101, 95}, true},
+    };
+    for (const auto& e : ellipses) {
+        EXPECT_EQ(m_self->GetSkeletonAnimation()->CollideEllipse(e.box, 0, 100, 100, 1, 1, 0), e.hit) << e.what;
+    }
 
     // Another skeleton: edges crossing count, containment alone does not.
     CInstance* other = Place(0, 110, 110);
@@ -393,6 +415,25 @@ TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePointTopmostFirst) {
         Call(F_SkeletonFindSlot, {Number(r.x), Number(r.y), List()});
         EXPECT_EQ(ListText(m_list), r.slots) << "frame " << r.frame << " at " << r.x << "," << r.y;
     }
+}
+
+// The image index is read as scripts read it, rescaled when the frame count
+// of the track-0 animation changes (here with the sprite's speed): swing
+// played once, at 45 of 60 frames the arm stands at 45 degrees, and stays
+// there at 22.5 of 30 (not 45 wrapped to 15, stepped back past the start).
+TEST_F(SkeletonBuiltins, FindSlotReadsTheImageIndexRescaledWhenTheFrameCountChanges) {
+    CSprite* sprite = Sprite_Data(m_skeletonSprite);
+    sprite->m_playbackSpeed = 60;
+    CInstance* figure = Place(0, 100, 100);
+    figure->SetSpriteIndex(m_skeletonSprite);
+    Call(F_SkeletonAnimationSet, {Str("swing"), Number(0)}, figure);
+    figure->i_imageindex = 45;
+    Call(F_SkeletonFindSlot, {Number(107), Number(73), List()}, figure);
+    EXPECT_EQ(ListText(m_list), "armbox,arm");
+    sprite->m_playbackSpeed = 30;
+    Call(F_SkeletonFindSlot, {Number(107), Number(73), List()}, figure);
+    EXPECT_EQ(ListText(m_list), "armbox,arm");
+    EXPECT_FLOAT_EQ(figure->i_imageindex, 22.5f);
 }
 
 // sprite_get_info's skeleton members, and the duration particles of the
@@ -512,6 +553,47 @@ TEST_F(SkeletonBuiltins, DrawTimeInstanceAndCollisionDrawWhereTheirArgumentsPutT
                                         static_cast<int32_t>(p.colour >> shift & 0xFF)) <= 6;
             EXPECT_TRUE(near) << row.what << " at " << p.x << "," << p.y << ": " << std::hex << got;
         }
+    }
+    // Frames are whole: 2.5 draws as 2, not between 2 and 3 (the arm shown
+    // again; draw_skeleton by an instance of another sprite: a temporary state).
+    state->SetAttachment("arm", "arm", false);
+    CInstance* other = Place(0, 0, 0);
+    const struct {
+        const char* what;
+        std::function<void(double)> draw;
+    } framed[] = {
+        {"draw_skeleton",
+         [&](double frame) {
+             Call(F_DrawSkeleton, {Sprite(index), Str("swing"), Str("default"), Number(frame), Number(200), Number(100),
+                                   Number(1), Number(1), Number(0), white, Number(1)}, other);
+         }},
+        {"draw_skeleton_instance",
+         [&](double frame) {
+             Call(F_DrawSkeletonInstance, {Number(m_self->i_id), Str("swing"), Str("default"), Number(frame),
+                                           Number(300), Number(300), Number(1), Number(1), Number(0), white, Number(1)});
+         }},
+        {"draw_skeleton_collision",
+         [&](double frame) {
+             Call(F_DrawSkeletonCollision, {Sprite(index), Str("swing"), Number(frame), Number(400), Number(200),
+                                            Number(1), Number(1), Number(0), white});
+         }},
+    };
+    for (const auto& row : framed) {
+        auto vertices = [&](double frame) {
+            std::vector<VertexBatchRecord> records;
+            VertexBatch_Flush();
+            VertexBatch_SetRecorder(&records);
+            row.draw(frame);
+            VertexBatch_Flush();
+            VertexBatch_SetRecorder(nullptr);
+            std::vector<uint8_t> bytes;
+            for (const VertexBatchRecord& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+            return bytes;
+        };
+        const std::vector<uint8_t> two = vertices(2);
+        EXPECT_FALSE(two.empty()) << row.what;
+        EXPECT_EQ(vertices(2.5), two) << row.what;
+        EXPECT_NE(vertices(3), two) << row.what;
     }
     m_log.clear();
     Call(F_DrawSkeletonInstance, {Number(99999), Str("swing"), Str("default"), Number(0), Number(0), Number(0),

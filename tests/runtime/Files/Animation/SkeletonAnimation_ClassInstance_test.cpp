@@ -9,6 +9,8 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Variable/Variable_BuiltIn.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float kFrame = 1.0f / 30;  // one frame of a 30 fps clock
@@ -32,6 +34,7 @@ TEST(SkeletonInstance, FramePositionsStepTheTracksForwardsBackwardsAndAcrossTheW
         float trackTime, to;
         float wantTime, wantPosition;
         int32_t wantDirection;
+        bool applies = true;
     } rows[] = {
         {"28 to 29", 28, 1, 28 * kFrame, 29, 29 * kFrame, 29, 1},
         {"29 to 0 wraps forwards by one frame", 29, 1, 29 * kFrame, 0, 30 * kFrame, 0, 0},
@@ -40,6 +43,8 @@ TEST(SkeletonInstance, FramePositionsStepTheTracksForwardsBackwardsAndAcrossTheW
         {"2 to 27 after a backward step wraps backwards", 2, -1, 2 * kFrame, 27, 27 * kFrame, 27, 0},
         {"2 to 27 after a forward step moves on", 2, 1, 2 * kFrame, 27, 27 * kFrame, 27, 0},
         {"a negative time on a looping entry wraps to the end", 1, 0, 0.5f * kFrame, 0, 1.0f - 0.5f * kFrame, 0, -1},
+        {"an infinite position is frame 0, forwards after a forward step", 10, 1, 10 * kFrame, INFINITY, 30 * kFrame, 0, -1},
+        {"a position that is not a number leaves the pose", 10, 1, 10 * kFrame, NAN, 10 * kFrame, 10, 1, false},
     };
     for (const Row& r : rows) {
         CSkeletonInstance s(sprite.get());
@@ -47,7 +52,7 @@ TEST(SkeletonInstance, FramePositionsStepTheTracksForwardsBackwardsAndAcrossTheW
         s.m_lastPosition = r.lastPosition;
         s.m_lastDirection = r.lastDirection;
         s.m_pAnimationState->GetCurrent(0)->trackTime = r.trackTime;
-        EXPECT_TRUE(s.Update(nullptr, nullptr, r.to, 0, 0, 1, 1, 0)) << r.what;
+        EXPECT_EQ(s.Update(nullptr, nullptr, r.to, 0, 0, 1, 1, 0), r.applies) << r.what;
         EXPECT_NEAR(skeltest::TrackTime(s), r.wantTime, 1e-5f) << r.what;
         EXPECT_FLOAT_EQ(s.m_lastPosition, r.wantPosition) << r.what;
         EXPECT_EQ(s.m_lastDirection, r.wantDirection) << r.what;

@@ -94,7 +94,8 @@ protected:
 TEST_F(SkeletonData, FilePairsLoadFromTheSaveAreaOrTheBundleWhateverThePathsEnding) {
     PutPair(games / "dir", "hero");
     PutPair(save / "a.b", "hero");
-    const char* paths[] = {"dir/hero.json", "dir/hero", "a.b/hero", "a.b/hero.JSON"};
+    PutPair(games, "hero");  // a path without a folder reads the root's pair
+    const char* paths[] = {"dir/hero.json", "dir/hero", "a.b/hero", "a.b/hero.JSON", "hero.json"};
     for (const char* path : paths) {
         CSkeletonSprite skeleton(path, -1);
         ASSERT_TRUE(skeleton.IsLoaded()) << path << ": " << skeleton.LastError();

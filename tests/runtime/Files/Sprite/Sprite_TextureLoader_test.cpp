@@ -4,6 +4,7 @@
 // file winning over the bundle's, unloading mid-read, missing files, explicit
 // mode, synchronous loads, and the file requests' state machine.
 #include "Pack_Skeleton.h"
+#include "runtime/Files/Animation/SkeletonTestSupport.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
 #include "Base/Debug_Console.h"
@@ -580,6 +581,30 @@ TEST_F(TextureLoader, AFontOnAnAbsentPageDrawsOnTheFallback) {
     TextureLoadManager::Clear();
 }
 
+// A skeleton whose atlas page lies in the dynamic group starts the group's
+// load when drawn, as a sprite on that page does.
+TEST_F(TextureLoader, DrawingASkeletonOnADynamicPageStartsItsGroupsLoad) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutBundlePage(1, Pack::EncodePNG(Solid(16, 16, 0xFFFF0000u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    ASSERT_EQ(Status(), TEXGROUP_UNLOADED);
+    TPE entry{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(Page(1))};
+    TPE* entries[1] = {&entry};
+    CSprite sprite;
+    sprite.m_ppEntries = entries;
+    sprite.m_entryCount = 1;
+    std::unique_ptr<CSkeletonSprite> skeleton = skeltest::LoadFixture(&sprite);
+    ASSERT_TRUE(skeleton->IsLoaded()) << skeleton->LastError();
+    skeleton->DrawNamed(nullptr, nullptr, 0xFFFFFF, nullptr, &sprite, 0, 100, 100, 1, 1, 0, 1);
+    VertexBatch_Flush();
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 1);
+    EXPECT_EQ(Status(), TEXGROUP_LOADING);
+    EXPECT_TRUE(StepUntilStatus(TEXGROUP_FETCHED));
+    skeleton.reset();
+    sprite.m_ppEntries = nullptr;
+    sprite.m_entryCount = 0;
+}
+
 // sprite_add_ext of a skeleton pair: texts read and parsed in the background,
 // pages read and decoded by the loader, the sprite built on the main thread;
 // a missing text fails with -4.
@@ -589,10 +614,17 @@ TEST_F(FileRequests, ASkeletonPairLoadsInTheBackgroundIntoASkeletonSprite) {
     Put(games / "fig" / "hero.json", s.json);
     Put(games / "fig" / "hero.atlas", s.atlas);
     Put(save / "fig" / "figure.png", std::string(page.begin(), page.end()));
-    for (bool prefetch : {false, true}) {
+    // A path without a folder reads the root's pair, as sprite_add does.
+    Put(games / "hero.json", s.json);
+    Put(games / "hero.atlas", s.atlas);
+    Put(save / "figure.png", std::string(page.begin(), page.end()));
+    const struct { const char* path; bool prefetch; } loads[] = {
+        {"fig/hero.json", false}, {"fig/hero.json", true}, {"hero.json", false}};
+    for (const auto& load : loads) {
+        const bool prefetch = load.prefetch;
         Async_FreeAll();
-        ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/hero.json", 1, 7, 9, prefetch, true));
-        EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0}) << prefetch;
+        ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad(load.path, 1, 7, 9, prefetch, true));
+        EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0}) << load.path << " " << prefetch;
         const CSprite* sprite = Sprite_Data(m_sprite);
         EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON);
         // Neither the origin asked for nor a skeleton collision kind.
