@@ -63,6 +63,9 @@ public:
     // The transport could not complete the request: the data is its error
     // text, not a response body.
     bool m_failed = false;
+    // The identity of the response-header map, to tell it from a map made
+    // later in its slot.
+    uint64_t m_headersSerial = 0;
 };
 
 // The user data of a posted event.

@@ -97,7 +97,7 @@ bool Debug_OpenServer(int32_t port) {
     Debug_NewToken();
     VM_SetDebugLoop(true);
     // The token goes to standard output only, never through the log.
-    std::printf("Debugger listening on 127.0.0.1:%d token %s\n", server->m_listen->m_port, s_token);
+    std::printf("Debugger listening on 127.0.0.1:%d token %s\n", server->BoundPort(), s_token);
     std::fflush(stdout);
     return true;
 }
@@ -112,7 +112,7 @@ void Debug_CloseServer() {
 }
 
 bool Debug_HasServer() { return s_server != nullptr; }
-int32_t Debug_ServerPort() { return s_server && s_server->m_listen ? s_server->m_listen->m_port : -1; }
+int32_t Debug_ServerPort() { return s_server ? s_server->BoundPort() : -1; }
 int Debug_ServerDescriptor() { return s_server && s_server->m_listen ? s_server->m_listen->m_descriptor : -1; }
 qbSocket* Debug_Client() { return s_client; }
 int32_t Debug_ServerReceiveBlock() { return s_server ? s_server->m_datagramSize : 0; }

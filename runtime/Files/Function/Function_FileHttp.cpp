@@ -2,7 +2,8 @@
 // asynchronous list whose answer arrives as an HTTP event (Other 62), built
 // by one of three result builders: the body as text, into a buffer, or into a
 // save-area file. A request the transport could not complete gives "status"
-// -1 and writes nothing to the buffer or the file.
+// -1 and writes nothing to the buffer or the file; so does a file name the
+// save area refuses, without a request.
 #include "Function/Function_File.h"
 #include "Function/Function_FileInternal.h"
 
@@ -16,6 +17,7 @@
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
+#include "JobManager.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 
@@ -143,12 +145,23 @@ int32_t Http_PostStringDirect(const char* url, const char* body) {
 int32_t Http_GetFileDirect(const char* url, const char* name) {
     if (!IsHttpUrl(url)) return -1;
     char mapped[1024];
-    if (LoadSave_SaveFileName(mapped, sizeof mapped, name) != 0 || mapped[0] == '\0') return -1;
-    File_CreateDirectoryFor(mapped);
+    const bool refused = LoadSave_SaveFileName(mapped, sizeof mapped, name) != 0 || mapped[0] == '\0';
+    if (refused) mapped[0] = '\0';
     const size_t length = std::strlen(mapped);
     auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     std::memcpy(copy, mapped, length + 1);
     const int32_t id = Async_PeekNextId();
+    if (refused) {
+        // No file could take the body: the request is not made and its
+        // event reports the failure, as for a file that cannot be written.
+        MutexLock lock(Async_HttpMutex());
+        auto* record = new HTTP_REQ_CONTEXT(url, 0, FileResult, nullptr, copy, false);
+        record->m_httpStatus = 0;
+        record->m_failed = true;
+        record->m_state = ASYNC_STATE_COMPLETE;
+        return id;
+    }
+    File_CreateDirectoryFor(mapped);
     LoadSave_HttpGet(url, FileResult, nullptr, copy);
     return id;
 }

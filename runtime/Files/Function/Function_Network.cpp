@@ -84,7 +84,9 @@ int32_t Network_CreateSocket(int32_t type, bool bind, int32_t port) {
     if (type != 3) {
         sockaddr_in6 address;
         Network_BindAddress(&address, port, false);
-        if (socket->m_descriptor < 0 || socket->Bind(&address, sizeof address) != 0) {
+        // A socket left without a descriptor fails its bind too, with the
+        // bind's log line.
+        if (socket->Bind(&address, sizeof address) != 0) {
             FreeSocket(id);
             return -1;
         }
@@ -163,9 +165,10 @@ int32_t Network_Connect(int argc, int32_t id, const char* host, int32_t port, bo
 int32_t Network_SendPacket(int32_t id, const uint8_t* bytes, int32_t size) {
     SocketLock lock;
     qbSocket* socket = Network_SocketOf(id);
-    if (socket == nullptr || bytes == nullptr) return -1;
+    if (socket == nullptr) return -1;
     if (Socket_IsStream(socket->m_type) && socket->m_raw)
         LogConsole.Output("WARNING: network_send_packet() called on RAW socket - you appear to be mixing raw/non-raw APIs.\n");
+    if (bytes == nullptr) return -1;
     if (Socket_IsWebSocket(socket->m_type)) return socket->SendWebSocket(bytes, size, true, false);
     return socket->SendPacket(bytes, size);
 }

@@ -89,16 +89,19 @@ int32_t qbServer::Open(int32_t type, int32_t port, int32_t maxClients, bool debu
         socket->m_debugBuffer = new IBuffer(m_debugBufferSize, BUFFER_GROW, 1);
     }
     m_listen = socket;
-    // Port 0 asks the system for one: the port it gave is the one reported.
-    sockaddr_in6 bound{};
-    socklen_t length = sizeof bound;
-    if (port == 0 && getsockname(socket->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
-        port = ntohs(bound.sin6_port);
     socket->m_port = port;
     if (m_set == nullptr) m_set = new qbSocketSet();
     m_set->Init();
     m_set->Add(socket, true, false, false);
     return 0;
+}
+
+int32_t qbServer::BoundPort() const {
+    if (m_listen == nullptr || m_listen->m_descriptor < 0) return -1;
+    sockaddr_in6 bound{};
+    socklen_t length = sizeof bound;
+    if (getsockname(m_listen->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return -1;
+    return ntohs(bound.sin6_port);
 }
 
 void qbServer::SetId(int32_t id) {

@@ -50,6 +50,10 @@ public:
     // refused past the maximum, else greeted or awaited as the server's kind
     // wants (an accept, and the fuzz target over a socket pair).
     void AddClient(int descriptor);
+    // The port the listening socket is bound to (the system's choice when it
+    // was opened on port 0, which its events keep reporting); -1 when it is
+    // not open.
+    int32_t BoundPort() const;
 
     qbSocket* m_listen = nullptr;
     qbSocketSet* m_set = nullptr;

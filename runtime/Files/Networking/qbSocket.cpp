@@ -37,6 +37,18 @@ uint32_t Word(const uint8_t* p) {
 
 void PutWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
+// Whether the bytes (fewer than a header) are the start of a framed or a
+// debugger header.
+bool BeginsHeader(const uint8_t* p, int64_t length) {
+    for (const uint32_t magic : {ZKE_MAGIC, ZKE_DEBUG_MAGIC}) {
+        const uint32_t words[2] = {magic, magic == ZKE_MAGIC ? ZKE_HEADER_SIZE : ZKE_DEBUG_HEADER_SIZE};
+        uint8_t header[8];
+        std::memcpy(header, words, sizeof header);
+        if (std::memcmp(p, header, static_cast<size_t>(std::min<int64_t>(length, 8))) == 0) return true;
+    }
+    return false;
+}
+
 void WriteHeader(uint8_t* p, int32_t n) {
     PutWord(p, ZKE_MAGIC);
     PutWord(p + 4, ZKE_HEADER_SIZE);
@@ -171,9 +183,17 @@ bool UnpackZKE(qbSocket* s, uint8_t** begin, uint8_t** end, uint8_t** packet, in
         carry = !datagram;
         if (datagram) return produce(start, length, stop);
     } else {
-        if (datagram) {
-            if (length >= 1) return produce(start, length, stop);
+        // A datagram is one packet whatever its length, an empty one too.
+        if (datagram) return produce(start, length, stop);
+        // Stream bytes too few for a header wait for the rest only while
+        // they can still begin one; stray bytes would spoil the packet that
+        // follows them.
+        if (Socket_IsStream(s->m_type) && !BeginsHeader(start, length)) {
+            LogConsole.Output(
+                "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n",
+                s->m_id);
             *begin = stop;
+            *end = stop;
             return false;
         }
         carry = true;

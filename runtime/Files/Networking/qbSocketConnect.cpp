@@ -119,7 +119,8 @@ int32_t qbSocket::ConnectWrap(const char* text, int32_t port, bool handshake) {
         LogConsole.Output("Socket(%d): Waiting for synchronous connection to %s to complete...\n", m_id, host);
         int32_t result = 0;
         while (result == 0) {
-            if (TimedOut(m_connectStart)) {
+            // The open gives up once the time-out is reached.
+            if (Timing_Time() >= m_connectStart + int64_t{g_network_connect_timeout} * 1000) {
                 m_wsConnecting = false;
                 DropWebSocketClient();
                 Close();

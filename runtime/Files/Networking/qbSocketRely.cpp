@@ -13,7 +13,9 @@
 #include "Support/Support_Digest.h"
 #include "Timing.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -137,10 +139,12 @@ void Remember(RELY_Peer& peer, uint32_t number) {
 // Whether the number is new for the peer; records it. A number seen before
 // is acknowledged again unless it waits for acknowledgement already.
 bool RecordReceived(int32_t socketId, const char* address, int32_t port, uint32_t number) {
+    // A new peer's ring is empty (zero-filled): its first packet is new,
+    // whatever its number.
+    const bool known = FindPeer(socketId, address, port) != nullptr;
     RELY_Peer* peer = PeerOf(socketId, address, port);
     peer->lastHeard = Timing_Time();
-    for (uint32_t seen : peer->ring) {
-        if (seen != number) continue;
+    if (known && std::find(std::begin(peer->ring), std::end(peer->ring), number) != std::end(peer->ring)) {
         LogConsole.Output("Already received packet %d from %s:%d\n", static_cast<int32_t>(number), address, port);
         bool waiting = false;
         for (int32_t i = 0, at = peer->acked; i < PendingOf(*peer) && !waiting; ++i, at = (at + 1) % RELY_RING_SIZE)
@@ -177,8 +181,10 @@ int32_t RELY_Send(int32_t socketId, const char* host, int32_t port, int32_t buff
 }
 
 uint8_t* RELY_Receive(int32_t socketId, uint8_t* datagram, int32_t size, const char* address, int32_t port) {
+    // Data and acknowledgements carry a sequence number; a plain packet, and
+    // one of a kind not known, is judged on its first 8 bytes.
     const uint8_t kind = size >= 8 ? datagram[4] : 0xFF;
-    const int32_t header = kind == RELY_KIND_PLAIN ? 8 : RELY_HEADER_SIZE;
+    const int32_t header = size >= 8 && kind != RELY_KIND_DATA && kind != RELY_KIND_ACK ? 8 : RELY_HEADER_SIZE;
     if (size < header) {
         LogConsole.Output("RELY: damaged packet of %d bytes from %s:%d, discarding!\n", size, address, port);
         return nullptr;

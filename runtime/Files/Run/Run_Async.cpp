@@ -168,6 +168,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t size, AsyncProcessFn
     m_pURL[length] = '\0';
     m_id = s_nextId++;
     m_headersMap = DS_NewMap();
+    m_headersSerial = MapSerial(m_headersMap);
     if (appendAtEnd) {
         HTTP_REQ_CONTEXT** link = &s_pending;
         while (*link) link = &(*link)->m_pNext;
@@ -185,7 +186,11 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     else
         MM_FREE(m_pData);
     MM_FREE(m_pURL);
-    DS_MapDestroyIndex(m_headersMap);
+    // Only while the slot still holds the headers: a script that destroyed
+    // them in its event may have made a new map in the same slot.
+    DS_LockGuard dsLock;
+    if (m_headersMap >= 0 && m_headersSerial != 0 && MapSerial(m_headersMap) == m_headersSerial)
+        DS_MapDestroyIndex(m_headersMap);
 }
 
 void HTTP_REQ_CONTEXT::SetResponseHeaders(const char* text) {

@@ -450,7 +450,11 @@ int32_t qbSocket::Connect(const char* host, int32_t port) {
         std::printf("Client address is %s\n", m_ip);
     }
     if (m_descriptor < 0) Create();
-    if (m_descriptor < 0) return Network_LastError = -1;
+    if (m_descriptor < 0) {
+        // What a connect on the missing descriptor would report.
+        LogConsole.Output("Socket(%d): Connection to %s failed: %s\n", m_id, host, std::strerror(EBADF));
+        return Network_LastError = -1;
+    }
     const int flags = fcntl(m_descriptor, F_GETFL);
     fcntl(m_descriptor, F_SETFL, flags | O_NONBLOCK);
     if (::connect(m_descriptor, reinterpret_cast<sockaddr*>(address), sizeof(sockaddr_in6)) != 0 &&

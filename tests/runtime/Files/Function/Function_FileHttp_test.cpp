@@ -129,12 +129,23 @@ struct HttpBuiltins : World, filetest::FileAreaDirs {
 TEST_F(HttpBuiltins, OnlyHttpUrlsAreRequestedAndIdsFollowTheCounter) {
     for (const char* url : {"ftp://127.0.0.1/x", "HTTP://127.0.0.1/x", ""})
         EXPECT_EQ(Id(Call(F_HttpGet, {Text(url)})), -1) << url;
-    EXPECT_EQ(Id(Call(F_HttpGetFile, {Text(m_server.Url("/text")), Text("../outside.txt")})), -1)
-        << "a name the save area refuses";
+    // A name the save area refuses still has its id, and its event fails.
+    const double refused = Id(Call(F_HttpGetFile, {Text(m_server.Url("/text")), Text("../outside.txt")}));
+    EXPECT_GE(refused, 0);
     const double first = Id(Call(F_HttpGet, {Text(m_server.Url("/text"))}));
+    EXPECT_EQ(first, refused + 1);
     EXPECT_EQ(Id(Call(F_HttpPostString, {Text(m_server.Url("/echo")), Text("a=1")})), first + 1);
-    Events(2);
+    Events(3);
     EXPECT_EQ(m_server.Requests().size(), 2u) << "refused calls made no request";
+    size_t failed = 0;
+    for (const Seen& s : m_events) {
+        if (std::stod(s.load.at("id")) != refused) continue;
+        ++failed;
+        EXPECT_EQ(s.load.at("status"), "-1");
+        EXPECT_EQ(s.load.at("result"), "");
+    }
+    EXPECT_EQ(failed, 1u);
+    EXPECT_FALSE(std::filesystem::exists(save.parent_path() / "outside.txt"));
 
     RValue origin = Call(F_HttpGetRequestCrossOrigin, {});
     EXPECT_EQ(KindOf(origin), static_cast<uint32_t>(KIND_STRING));

@@ -6,6 +6,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Network.h"
 #include "Hash.h"
 #include "MemoryManager.h"
@@ -55,6 +56,24 @@ std::string Header(uint32_t magic, uint32_t header, uint32_t third) {
     return out;
 }
 
+// What the log said while a capture lived.
+std::string s_log;
+void CaptureLog(const char* text) { s_log += text; }
+struct LogCapture {
+    LogCapture() {
+        s_log.clear();
+        ConsoleOutputHook = &CaptureLog;
+    }
+    ~LogCapture() { ConsoleOutputHook = nullptr; }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    static int Count(const std::string& text) {
+        int n = 0;
+        for (size_t at = s_log.find(text); at != std::string::npos; at = s_log.find(text, at + 1)) ++n;
+        return n;
+    }
+};
+
 // Every packet each read yields, reads given in order.
 std::vector<std::string> Unpack(qbSocket& socket, const std::vector<std::string>& reads) {
     std::vector<std::string> packets;
@@ -79,12 +98,17 @@ TEST(NetworkUnpack, StreamsAndDatagramsAreCutByTheirRules) {
         std::vector<std::string> reads;
         std::vector<std::string> packets;
         bool dropsPeer = false;  // nothing after it is unpacked
+        int warnings = -1;       // discarding warnings logged, -1 unchecked
     } cases[] = {
         {"a packet in two reads", 0, false, {Framed("hello").substr(0, 7), Framed("hello").substr(7)}, {"hello"}},
         {"two packets in one read", 0, false, {Framed("ab") + Framed("cde")}, {"ab", "cde"}},
         {"a raw stream read is one packet", 0, true, {"anything at all"}, {"anything at all"}},
         {"unframed stream bytes are dropped, what follows is read", 0, false, {"twelve bytes and more", Framed("ok")}, {"ok"}},
-        {"fewer than 12 bytes wait for the rest", 0, false, {"12345"}, {}},
+        {"fewer than 12 stray bytes are dropped at once, a later packet arrives", 0, false, {"12345", Framed("ok")}, {"ok"}, false, 1},
+        {"a stray tail after a packet is dropped, the next packet arrives", 0, false, {Framed("a") + "xy", Framed("b")}, {"a", "b"}, false, 1},
+        {"a header cut after 3 bytes waits for the rest", 0, false, {Framed("ok").substr(0, 3), Framed("ok").substr(3)}, {"ok"}, false, 0},
+        {"a debugger header cut after 6 bytes waits for the rest", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 44).substr(0, 6), Header(ZKE_DEBUG_MAGIC, 44, 44).substr(6) + std::string(32, 'd')}, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}, false, 0},
+        {"the magic with a wrong header size is dropped at once", 0, false, {Header(ZKE_MAGIC, 13, 0).substr(0, 8), Framed("ok")}, {"ok"}, false, 1},
         {"a debugger total of 0 is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 0), Framed("next")}, {"next"}},
         {"a debugger total below its header is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 43) + std::string(40, 'x'), Framed("z")}, {"z"}},
         {"a whole debugger packet comes with its header", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}},
@@ -96,12 +120,15 @@ TEST(NetworkUnpack, StreamsAndDatagramsAreCutByTheirRules) {
         {"a short unframed datagram arrives whole", 1, false, {"12345"}, {"12345"}},
         {"a datagram promising more arrives whole", 1, false, {Header(ZKE_MAGIC, 12, 100) + "12345678"}, {Header(ZKE_MAGIC, 12, 100) + "12345678"}},
         {"a framed datagram gives its payload", 1, false, {Framed("udp")}, {"udp"}},
+        {"an empty datagram payload is one empty packet", 1, false, {""}, {""}},
         {"a datagram announcing past the limit arrives whole", 1, false, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "x"}, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "x"}},
     };
     for (const Case& c : cases) {
         qbSocket socket(c.type);
         socket.m_raw = c.raw;
+        LogCapture log;
         EXPECT_EQ(Unpack(socket, c.reads), c.packets) << c.name;
+        if (c.warnings >= 0) { EXPECT_EQ(LogCapture::Count("WARNING: Discarding malformed data"), c.warnings) << c.name; }
         EXPECT_EQ(socket.m_overLimit, c.dropsPeer) << c.name;
         EXPECT_EQ(socket.m_carryLength, c.dropsPeer ? 0 : socket.m_carryLength) << c.name << ": nothing carried";
     }
@@ -362,7 +389,7 @@ struct Network : World {
         return StepUntil([&] { return m_events.size() >= n; });
     }
 
-    int32_t ServerPort(int32_t id) { return g_SocketTable[id].server->m_listen->m_port; }
+    int32_t ServerPort(int32_t id) { return g_SocketTable[id].server->BoundPort(); }
 
     // A peer of our own, connected to the port on loopback.
     int Peer(int32_t port, int family = AF_INET) {
@@ -512,7 +539,7 @@ TEST_F(Network, AFramedClientAndServerOfOneProgramConnectTalkAndPart) {
     const Seen connected = m_events[0];
     EXPECT_EQ(connected["type"], NETWORK_EVENT_CONNECT);
     EXPECT_EQ(connected["id"], server);
-    EXPECT_EQ(connected["port"], ServerPort(server));
+    EXPECT_EQ(connected["port"], 0) << "the port the server was opened with, not the one the system gave";
     const int32_t accepted = static_cast<int32_t>(connected["socket"]);
     EXPECT_NE(accepted, client);
 
@@ -769,6 +796,88 @@ TEST_F(Network, EdgesOfTheBuiltIns) {
     EXPECT_EQ(error, "Cannot allocate any more sockets");
     FreeSocket(7);
     EXPECT_EQ(Network_CreateSocket(eSocketType_tcp, false, 0), 7);
+}
+
+TEST_F(Network, CallsThatFailEarlyStillLogWhatTheyFailedOn) {
+    const int32_t closedPort = BoundPort(Network_CreateSocket(eSocketType_tcp, true, 0));
+    struct Case {
+        const char* name;
+        std::function<int32_t()> call;
+        std::string logged;
+    } cases[] = {
+        {"a connect of a socket that gets no descriptor",
+         [&] { return Network_Connect(3, Network_CreateSocket(3, false, 0), "127.0.0.1", closedPort, true, false); },
+         "Connection to 127.0.0.1 failed: Bad file descriptor\n"},
+        {"a bound socket of a kind that gets no descriptor", [] { return Network_CreateSocket(4, true, 0); },
+         "Error: Socket -1 Can't bind port 0 -- 9\n"},
+        {"a framed send with no bytes on a raw socket",
+         [] {
+             const int32_t id = Network_CreateSocket(eSocketType_tcp, false, 0);
+             Network_SlotSocket(id)->m_raw = true;
+             return Network_SendPacket(id, nullptr, 11);
+         },
+         "WARNING: network_send_packet() called on RAW socket - you appear to be mixing raw/non-raw APIs.\n"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(c.call(), -1) << c.name;
+        EXPECT_EQ(LogCapture::Count(c.logged), 1) << c.name << ", the log: " << s_log;
+    }
+}
+
+TEST_F(Network, ReliableUdpTakesANewPeersFirstPacketNumberedZeroAndNamesUnknownKinds) {
+    RELY_Reset();
+    // The bytes with a checksum of their own.
+    const auto sealed = [](std::string packet) {
+        const uint32_t crc = CRC32_Bytes(packet.data() + 4, packet.size() - 4);
+        std::memcpy(&packet[0], &crc, 4);
+        return packet;
+    };
+    std::string shortUnknown(10, '\0');
+    shortUnknown[4] = 7;
+    const struct {
+        const char* name;
+        std::string packet;
+        int32_t payloadAt;  // -1: consumed
+        std::string logged;  // "" for nothing
+    } rows[] = {
+        {"a new peer's first packet, numbered 0", Rely(RELY_KIND_DATA, 0, "zero"), RELY_HEADER_SIZE, ""},
+        {"the same packet again", Rely(RELY_KIND_DATA, 0, "zero"), -1, "Already received packet 0 from 10.0.0.9:7\n"},
+        {"an unknown kind", Rely(7, 1, "x"), -1, "RELY: malformed packet from 10.0.0.9:7 (unknown type).  discarding!\n"},
+        {"an unknown kind shorter than a data header", sealed(shortUnknown), -1,
+         "RELY: malformed packet from 10.0.0.9:7 (unknown type).  discarding!\n"},
+        {"fewer bytes than any header", sealed(std::string(7, '\0')), -1, "RELY: damaged packet of 7 bytes from 10.0.0.9:7, discarding!\n"},
+    };
+    for (const auto& row : rows) {
+        std::string bytes = row.packet;
+        LogCapture log;
+        uint8_t* datagram = reinterpret_cast<uint8_t*>(bytes.data());
+        uint8_t* payload = RELY_Receive(0, datagram, static_cast<int32_t>(bytes.size()), "10.0.0.9", 7);
+        EXPECT_EQ(payload == nullptr ? -1 : static_cast<int32_t>(payload - datagram), row.payloadAt) << row.name;
+        if (row.logged.empty()) {
+            EXPECT_EQ(s_log, "") << row.name;
+        } else {
+            EXPECT_EQ(LogCapture::Count(row.logged), 1) << row.name << ", the log: " << s_log;
+        }
+    }
+    RELY_Reset();
+}
+
+TEST_F(Network, ASynchronousWebSocketOpenGivesUpWhenTheTimeOutIsReached) {
+    // A raw server posts its connect event once the opening is answered.
+    const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, true);
+    ASSERT_GE(server, 0);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(ServerPort(server)) + "/";
+    // A time-out of 0 is reached as the open begins: no opening request goes
+    // out, so the server sees a client come and go without a session.
+    g_network_connect_timeout = 0;
+    const int32_t client = Network_CreateSocket(eSocketType_ws, false, 0);
+    LogCapture log;
+    EXPECT_EQ(Network_Connect(3, client, url.c_str(), 0, true, false), -1);
+    EXPECT_EQ(LogCapture::Count("Waiting for synchronous connection"), 1) << "the connect itself went through: " << s_log;
+    ASSERT_TRUE(StepUntil([] { return LogCapture::Count(") Disconnected: ") == 1; }));
+    EXPECT_EQ(LogCapture::Count("WebSocket handshake completed"), 0) << s_log;
+    for (const Seen& seen : m_events) EXPECT_NE(seen["type"], NETWORK_EVENT_CONNECT);
 }
 
 TEST_F(Network, AnEmptyDatagramIsConsumedAndTheNextIsDelivered) {

@@ -222,7 +222,7 @@ struct SecureWebSocket : World {
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    int32_t ServerPort() const { return g_SocketTable[m_server].server->m_listen->m_port; }
+    int32_t ServerPort() const { return g_SocketTable[m_server].server->BoundPort(); }
     // An asynchronous raw connect of a wss socket; the type-4 event's
     // "succeeded", or -1 when none came.
     double Connect(int32_t client, const std::string& url) {

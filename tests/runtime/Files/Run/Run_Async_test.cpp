@@ -210,29 +210,42 @@ TEST_F(AsyncEvents, AReceivingRequestIsPolledAndReportsAtEveryVisitOfTheWalk) {
     EXPECT_EQ(g_AsyncLoadMapIndex, -1);
 }
 
+int32_t s_headersMap = -1;
+// An HTTP result whose map names the record's response-header map.
+int32_t HeadersProcess(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex) {
+    s_headersMap = record->m_headersMap;
+    *mapIndex = NumberMap(2.0);
+    return 62;
+}
+
 TEST_F(AsyncEvents, AMapMadeInTheSlotOfADestroyedAsyncLoadSurvivesTheEvent) {
-    // A script destroys async_load and makes a map, which takes the freed
-    // slot: the phase must not destroy that map when the event returns.
+    // A script destroys async_load (or the response headers) and makes a
+    // map, which takes the freed slot: the phase must not destroy that map
+    // when the event returns.
     LoadListener();
     Place(0);
-    for (const bool progress : {false, true}) {
+    enum Kind { kPosted, kProgress, kHeaders };
+    for (const Kind kind : {kPosted, kProgress, kHeaders}) {
         int32_t made = -1, seen = -2;
         m_hooks[0] = [&](CInstance*, CInstance*) {
             if (made >= 0) return;
-            seen = g_AsyncLoadMapIndex;
+            seen = kind == kHeaders ? s_headersMap : g_AsyncLoadMapIndex;
             DS_MapDestroyIndex(seen);
             made = NumberMap(9.0);
         };
         HTTP_REQ_CONTEXT* request = nullptr;
-        if (progress) {
+        if (kind == kProgress) {
             request = new HTTP_REQ_CONTEXT("http://127.0.0.1/z", 0, NoMapProcess, nullptr, nullptr, false);
             request->m_state = ASYNC_STATE_RECEIVING;
+        } else if (kind == kHeaders) {
+            (new HTTP_REQ_CONTEXT("http://127.0.0.1/h", 0, HeadersProcess, nullptr, nullptr, false))->m_state =
+                ASYNC_STATE_COMPLETE;
         } else {
             PostAsyncEvent(NumberMap(1.0), 70);
         }
         HandleAsync();
-        EXPECT_EQ(made, seen) << progress;  // the same slot
-        EXPECT_EQ(MapNumber(made, "n"), 9.0) << progress;
+        EXPECT_EQ(made, seen) << kind;  // the same slot
+        EXPECT_EQ(MapNumber(made, "n"), 9.0) << kind;
         EXPECT_EQ(g_AsyncLoadMapIndex, -1);
         if (request) request->m_active = false;
         DS_MapDestroyIndex(made);
