@@ -22,6 +22,7 @@
 #include "Debug/Profiler.h"
 #include "Run/Run_Draw.h"
 #include "Base/Run_RollbackState.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
@@ -62,6 +63,7 @@ double s_step = 0, s_draw = 0;  // seconds, summed over the frames
 void TimedBody(int32_t* context) {
     const auto t0 = Clock::now();
     Run_BeginFrameBody(context);
+    Run_ProcessPendingLoad();
     Run_InputStep(context);
     Run_Update();
     const auto t1 = Clock::now();

@@ -157,12 +157,10 @@ void RollbackDiff::CompareVarMaps(int32_t position, const char* name, const std:
 void RollbackDiff::CompareValues(int32_t position, const char* name, const std::string& path, const RValue* base,
                                  const RValue* rollback) {
     if (!base || !rollback) return;
-    if (base->kind != rollback->kind) {
-        // The values are not read under a kind they do not have.
+    const bool kindsDiffer = base->kind != rollback->kind;
+    if (kindsDiffer)
         Console_Output("Instance %d (%s) diff in kind of rvalues of %s: %d %d\n", position, name, path.c_str(),
                        static_cast<int32_t>(base->kind), static_cast<int32_t>(rollback->kind));
-        return;
-    }
     const bool baseSeen = m_seen.count(base) != 0;
     const bool rollbackSeen = m_seen.count(rollback) != 0;
     if (baseSeen || rollbackSeen) {
@@ -175,6 +173,7 @@ void RollbackDiff::CompareValues(int32_t position, const char* name, const std::
     }
     m_seen.insert(base);
     m_seen.insert(rollback);
+    if (kindsDiffer) return;  // the values are not read under a kind they do not have
     switch (KindOf(*base)) {
     case KIND_NUMBER:
         Float(position, name, path.c_str(), base->val, rollback->val);

@@ -53,8 +53,11 @@ void PlayerRunning() {
     if (!Run_Room) return;
     for (CInstance* instance = Run_Room->m_active.m_pFirst; instance; instance = instance->m_pNext)
         if ((instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DESTROY_PENDING | INSTANCE_MANAGED)) ==
-            INSTANCE_MANAGED)
+            INSTANCE_MANAGED) {
+            // As image_index = 0 does: wrapped frames still to be taken go too.
             instance->i_imageindex = 0.0f;
+            instance->i_pendingFrames = 0.0f;
+        }
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
     switch (event->code) {
         case ROLLBACK_EVENT_CONNECTED:
             Console_Output("Connected to player %d.\n", u.connected.player);
-            g.playerMap.emplace(u.connected.player, -1);
+            g.playerMap[u.connected.player] = -1;
             param->SetVarReal("player_id", u.connected.player, 0);
             break;
         case ROLLBACK_EVENT_SYNCHRONIZING:
@@ -121,6 +124,14 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
         case ROLLBACK_EVENT_ASSIGNED:
             Console_Output("Server says you are player %d of total %d players.\n", u.assigned.player,
                            u.assigned.players);
+            // A peer's numbers: a game has 1 to 4 players, and this machine is one of them.
+            if (u.assigned.players < 1 || u.assigned.players > 4 || u.assigned.player < 0 ||
+                u.assigned.player >= u.assigned.players) {
+                Console_Output("Player %d of %d players is out of range, leaving the game.\n", u.assigned.player,
+                               u.assigned.players);
+                Leave();
+                return 1;
+            }
             Random_SetSeed(0);
             g.currentFrame = 0;
             if (u.assigned.startFrame >= 0) {

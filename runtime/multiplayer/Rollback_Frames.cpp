@@ -23,6 +23,7 @@
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -208,7 +209,7 @@ public:
     void CheckValue(int32_t slot, const RValue& value) {
         switch (KindOf(value)) {
         case KIND_REF:
-            if (!m_ids.count(static_cast<int32_t>(static_cast<uint32_t>(value.v64))))
+            if (Rollback_IsInstanceRef(value) && !m_ids.count(static_cast<int32_t>(static_cast<uint32_t>(value.v64))))
                 Console_Output(
                     "Warning! Object referenced in variable '%s' does not exist in the current room. Likely caused by "
                     "creating the object in a different room. This reference will be replaced with 'undefined' in "
@@ -282,11 +283,18 @@ int32_t Rollback_LoadGameState(const uint8_t* block, int32_t length, const int32
     std::vector<int32_t> list;
     try {
         const int64_t frame = static_cast<int64_t>(rollback_io::GetU64(buffer));
+        const int32_t roomIndex = rollback_io::GetS32(buffer);
+        // A state made elsewhere may name a room this game does not have.
+        const bool switchRoom = !ids && roomIndex != Room_GetCurrentIndex();
+        if (switchRoom && !Room_Exists(roomIndex)) {
+            char what[64];
+            std::snprintf(what, sizeof what, "room %d does not exist", roomIndex);
+            rollback_io::Malformed(what);
+        }
         Run_SetFrameNumber(frame);
         g_RollbackGame.currentFrame = frame;
-        const int32_t roomIndex = rollback_io::GetS32(buffer);
         if (!ids) {
-            if (roomIndex != Room_GetCurrentIndex()) Run_GotoRoomNow(roomIndex);
+            if (switchRoom) Run_GotoRoomNow(roomIndex);
             if (Run_Room) Run_Room->RemoveManagedInstances();
         } else {
             list.assign(ids + 1, ids + 1 + (ids[0] > 0 ? ids[0] : 0));

@@ -202,7 +202,8 @@ void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
     Rollback_SetWriteChecks(true);
     g.created = true;
     Rollback_SeedLocked = 1;
-    if (self && !(self->m_Instflags & INSTANCE_MANAGED))
+    // A struct's method or constructor has a struct as self: no instance flags to read.
+    if (self && self->m_objectKind == OBJECT_KIND_INSTANCE && !(self->m_Instflags & INSTANCE_MANAGED))
         Console_Output("Warning: Function rollback_create_game is called from an unmanaged instance.\n");
     const std::string host = Rollback_GetCommandLineValue("api_env");
     if (!host.empty()) g_RollbackApiHost = host;

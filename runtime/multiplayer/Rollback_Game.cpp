@@ -4,6 +4,7 @@
 #include "multiplayer/Rollback_Frames.h"
 #include "multiplayer/Rollback_Input.h"
 #include "multiplayer/Rollback_Session.h"
+#include "multiplayer/Rollback_State.h"
 
 #include "Code/Code_Variable.h"
 #include "Base/VM_ExecError.h"
@@ -314,7 +315,7 @@ bool Rollback_RefuseWrite(CInstance* instance, int32_t slot, const RValue* value
                             Variable_GetName(-1, slot), objectName, g_ManagedObjectLockReason);
         return true;
     }
-    if (KindOf(*value) != KIND_REF) return false;
+    if (!Rollback_IsInstanceRef(*value)) return false;
     const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(value->v64));
     CInstance* target = id >= 0 ? Instance_FindById(id) : nullptr;
     if (!target || (target->m_Instflags & INSTANCE_MANAGED)) return false;

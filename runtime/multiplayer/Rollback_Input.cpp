@@ -230,18 +230,26 @@ int32_t Rollback_GetInputSize() { return T().inputSize; }
 const std::vector<RollbackInputEntry>& Rollback_GetInputDefinition() { return T().definition; }
 int32_t Rollback_GetInputPlayers() { return T().players; }
 
+namespace {
+// A record or block whose length changes starts again from zeros (its old
+// bytes were laid out for another size); one of the same length is kept.
+void Fit(std::vector<uint8_t>* bytes, size_t length) {
+    if (bytes->size() != length) bytes->assign(length, 0);
+}
+}  // namespace
+
 void Rollback_ResizeInputTables(int32_t players) {
     Tables& t = T();
     if (players < 0) players = 0;
     const size_t size = static_cast<size_t>(t.inputSize);
     t.players = players;
-    t.local.resize(size);
+    Fit(&t.local, size);
     t.playerCurrent.resize(static_cast<size_t>(players));
     t.playerPrevious.resize(static_cast<size_t>(players));
-    for (auto& record : t.playerCurrent) record.resize(size);
-    for (auto& record : t.playerPrevious) record.resize(size);
-    t.current.resize(size * static_cast<size_t>(players));
-    t.previous.resize(size * static_cast<size_t>(players));
+    for (auto& record : t.playerCurrent) Fit(&record, size);
+    for (auto& record : t.playerPrevious) Fit(&record, size);
+    Fit(&t.current, size * static_cast<size_t>(players));
+    Fit(&t.previous, size * static_cast<size_t>(players));
 }
 
 const std::vector<uint8_t>& Rollback_PackLocalInput() {
@@ -314,8 +322,9 @@ CObjectBase* Rollback_GetPlayerInput(int32_t player, bool withMocks) {
             const std::string& label = entry.label;
             if (IsGamepadButton(key)) {
                 CGamepad* pad = Pad();
-                const int32_t code = pad ? Gamepad_MapButton(0, key) : -1;
-                if (code < 0) continue;
+                if (!pad) continue;
+                // A button slot 0 does not map (-1) reads as up.
+                const int32_t code = Gamepad_MapButton(0, key);
                 SetBool(result, label, pad->ButtonDown(code));
                 SetBool(result, label + "_pressed", pad->ButtonPressed(code));
                 SetBool(result, label + "_released", pad->ButtonReleased(code));

@@ -51,9 +51,10 @@ RollbackEvent Rollback_ChatEvent(int32_t from, int32_t to, const char* text) {
     event.code = ROLLBACK_EVENT_CHAT;
     event.u.chat.from = from;
     event.u.chat.to = to;
-    // At most 127 bytes, so the text area always ends with its terminator.
-    if (text) std::strncpy(event.u.chat.text, text, kRollbackChatBytes - 1);
-    event.u.chat.text[kRollbackChatBytes - 1] = '\0';
+    // At most the area's 128 bytes; a shorter text ends with the area's
+    // zeros, one of 128 fills it without a terminator (readers stop at the
+    // area's end).
+    if (text) std::memcpy(event.u.chat.text, text, strnlen(text, kRollbackChatBytes));
     return event;
 }
 
@@ -237,7 +238,16 @@ int32_t SyncTestSession::AdvanceFrame() {
         if (m_previous.block && !skipped &&
             m_callbacks->LoadState(m_previous.block, m_previous.length, m_previous.ids)) {
             m_resimulating = true;
-            m_callbacks->AdvanceFrame(0);
+            try {
+                m_callbacks->AdvanceFrame(0);
+            } catch (...) {
+                // An error left the second run half done: the next frame
+                // starts a fresh pair of states.
+                m_resimulating = false;
+                Release(&first);
+                Release(&m_previous);
+                throw;
+            }
             m_resimulating = false;
             Saved second;
             if (Save(&second)) {
@@ -254,6 +264,10 @@ int32_t SyncTestSession::AdvanceFrame() {
         }
         Release(&m_previous);
         m_previous = first;
+    } else {
+        // Without this frame's state the one kept is two frames back: the
+        // next frame starts a fresh pair instead of comparing across both.
+        Release(&m_previous);
     }
     ++m_frame;
     std::memset(m_input, 0, sizeof(m_input));

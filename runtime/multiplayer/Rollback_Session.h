@@ -107,7 +107,8 @@ public:
     virtual void GetNetworkStats(void*) {}
 };
 
-// The chat event of a session: the text cut to 127 bytes and terminated.
+// The chat event of a session: at most 128 bytes of the text (the area holds
+// no terminator after a text of 128 bytes or more).
 RollbackEvent Rollback_ChatEvent(int32_t from, int32_t to, const char* text);
 // The preferences event of a player, or the code refusing it (11 when
 // preferences are not required or the game runs, 14 above 800 bytes).

@@ -75,6 +75,10 @@ std::vector<std::pair<int32_t, const RValue*>> SetVariables(CObjectBase* object)
 
 }  // namespace
 
+bool Rollback_IsInstanceRef(const RValue& value) {
+    return KindOf(value) == KIND_REF && static_cast<int32_t>(static_cast<uint64_t>(value.v64) >> 32) == REFTYPE_INSTANCE;
+}
+
 // ---------------------------------------------------------------------------
 // Fields
 
@@ -191,6 +195,11 @@ bool RollbackSerializer::WriteValue(IBuffer* buffer, CInstance* record, const RV
 void RollbackSerializer::WriteValueInner(IBuffer* buffer, CInstance* record, const RValue* value) {
     {
         const uint32_t kind = KindOf(*value);
+        if (kind == KIND_REF && !Rollback_IsInstanceRef(*value)) {
+            Buffer_PutU32(buffer, (value->kind & ~KIND_MASK) | ROLLBACK_KIND_OTHER_REF);
+            Buffer_PutU64(buffer, static_cast<uint64_t>(value->v64));
+            return;
+        }
         if (kind == KIND_REF) {
             const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(value->v64));
             if (m_positions.empty()) {
@@ -501,6 +510,10 @@ void RollbackDeserializer::ReadValueInner(IBuffer* buffer, CInstance* record, CO
             out->v64 = RefType_Encode(REFTYPE_INSTANCE, static_cast<uint32_t>(id));
             break;
         }
+        case ROLLBACK_KIND_OTHER_REF:
+            out->kind = (word & ~KIND_MASK) | KIND_REF;
+            out->v64 = static_cast<int64_t>(GetU64(buffer));
+            break;
         case KIND_ARRAY: {
             out->kind = KIND_UNDEFINED;
             if (ReadRefHeader(buffer, record, container, out, OBJECT_KIND_ARRAY_HOLDER)) break;
@@ -565,18 +578,25 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
             // each such number.
             if (function < 0 || function > kMaxFunctionNumber)
                 RaiseF("Rollback state is malformed: no method can be made of function %d.", function);
-            // Bound to the container first, so that the method is a new one
-            // of its own (an unbound one may be shared); its self is then
-            // set from the state.
+            // Bound to the container first (to a struct of its own for a
+            // method read on its own), so that the method is a new one of its
+            // own (an unbound one may be shared); its self is then set from
+            // the state.
+            RValue context;
+            RValue_SetUndefined(&context);
             RValue args[2];
-            if (container)
+            if (container) {
                 SetObjectValue(&args[0], container);
-            else
-                RValue_SetUndefined(&args[0]);
+            } else {
+                RValue_NewStruct(&context);
+                InitPlainStruct(&context);
+                args[0] = context;
+            }
             args[1].val = function;
             args[1].flags = 0;
             args[1].kind = KIND_NUMBER;
             F_Method(*out, nullptr, nullptr, 2, args);
+            RValue_Free(&context);
             if (KindOf(*out) != KIND_OBJECT || !out->pObj || out->pObj->m_objectKind != OBJECT_KIND_METHOD) {
                 RValue_Free(out);
                 RValue_SetUndefined(out);
@@ -585,33 +605,24 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
             auto* method = static_cast<CMethodObject*>(out->pObj);
             Barrier(container, method);
             m_objects[id] = *out;
-            if (container) {
-                if (bound == 1) {
-                    RValue self;
-                    RValue_SetUndefined(&self);
-                    Place at;
-                    at.kind = Place::BOUND_SELF;
-                    at.holder = method;
-                    ReadValueInner(buffer, record, method, &self, at);
-                    GCContextScope context(method);
-                    RValue_Assign(&method->m_boundSelf, &self);
-                    RValue_Free(&self);
-                } else {
-                    RValue_Free(&method->m_boundSelf);
-                    SetUnset(&method->m_boundSelf);
-                }
-            } else if (bound == 1) {
-                // A method read on its own shares the unbound one; its self is
-                // read and dropped.
+            if (bound == 1) {
                 RValue self;
                 RValue_SetUndefined(&self);
+                Place at;
+                at.kind = Place::BOUND_SELF;
+                at.holder = method;
                 try {
-                    ReadValueInner(buffer, record, nullptr, &self, Place{});
+                    ReadValueInner(buffer, record, method, &self, at);
                 } catch (...) {
                     RValue_Free(&self);
                     throw;
                 }
+                GCContextScope scope(method);
+                RValue_Assign(&method->m_boundSelf, &self);
                 RValue_Free(&self);
+            } else {
+                RValue_Free(&method->m_boundSelf);
+                SetUnset(&method->m_boundSelf);
             }
             return false;  // its variable block follows
         }
@@ -658,23 +669,6 @@ bool RollbackDeserializer::ReadObject(IBuffer* buffer, CInstance* record, CObjec
     // Arrays are written as arrays; the header would make one here.
     if (objectKind == OBJECT_KIND_ARRAY_HOLDER) Malformed("an object value has the array holder's kind");
     if (ReadRefHeader(buffer, record, container, out, objectKind)) return true;
-    if (objectKind == OBJECT_KIND_METHOD && !container) {
-        // A method read on its own is the unbound one the method cache shares
-        // with the whole run: its variables are read into a struct of their
-        // own and dropped, like its self, so that a read never changes it.
-        RValue scratch;
-        RValue_SetUndefined(&scratch);
-        RValue_NewStruct(&scratch);
-        InitPlainStruct(&scratch);
-        try {
-            ReadVariables(buffer, record, scratch.pObj);
-        } catch (...) {
-            RValue_Free(&scratch);
-            throw;
-        }
-        RValue_Free(&scratch);
-        return true;
-    }
     CObjectBase* object = out->pObj;
     switch (objectKind) {
     case OBJECT_KIND_CURVE_POINT: {

@@ -41,6 +41,14 @@ enum RollbackRefKind : uint8_t {
     ROLLBACK_REF_FRESH = 3,     // the content, no id
 };
 
+// A reference (kind 15) of another type than an instance (an asset, a data
+// structure, a handle) is written with this kind word in place of 15, the bits
+// above the kind kept, and its whole 64-bit payload; it reads back as the same
+// reference. Only instance references go through the saved id list.
+constexpr uint32_t ROLLBACK_KIND_OTHER_REF = 0x10F;
+// Whether a kind-15 value refers to an instance.
+bool Rollback_IsInstanceRef(const RValue& value);
+
 // Size of an instance record's fixed part and of its path block.
 constexpr int32_t ROLLBACK_RECORD_FIXED_SIZE = 184;
 constexpr int32_t ROLLBACK_PATH_BLOCK_SIZE = 52;

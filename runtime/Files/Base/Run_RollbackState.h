@@ -24,8 +24,8 @@ RunFrameCallback Run_GetFrameCallback();
 int32_t* Run_GetFrameCallbackContext();
 
 // The pieces of the frame body, for a frame callback to run in its own order.
-// Delta time, an empty collector timing bar, all render states re-sent and a
-// pending game load.
+// Delta time, an empty collector timing bar and all render states re-sent (a
+// pending game load is left to the normal frame body).
 void Run_BeginFrameBody(int32_t* context);
 // The input update and the pause events.
 void Run_InputStep(int32_t* context);

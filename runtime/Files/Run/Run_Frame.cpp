@@ -250,7 +250,6 @@ void Run_BeginFrameBody(int32_t*) {
     // An empty collector bar marks the body's start on the overlay.
     { DebugOverlayBar bar(kBarCollector, "Garbage Collector"); }
     GR_ForceAllRenderStates();
-    Run_ProcessPendingLoad();
 }
 
 void Run_InputStep(int32_t*) {
@@ -279,6 +278,9 @@ void DoAStep() {
         return;
     }
     Run_BeginFrameBody(&s_frameCallbackContext);
+    // A saved game queued while a rollback game ran is applied here, by the
+    // first normal frame after it.
+    Run_ProcessPendingLoad();
     Run_InputStep(&s_frameCallbackContext);
     Run_Update();
     Run_Draw();

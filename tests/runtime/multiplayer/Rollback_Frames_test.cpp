@@ -1,12 +1,13 @@
 // Saved rollback frames in a room of managed instances: a save and a load
 // after everything changed, deferred destroys of managed instances, the
-// summary and byte dump, the difference report, the reference check and the
-// command-line settings.
+// summary and byte dump, the difference report, the reference check, a state
+// naming no room and the command-line settings.
 #include "multiplayer/Rollback_Diff.h"
 #include "multiplayer/Rollback_Frames.h"
 #include "multiplayer/Rollback_State.h"
 
 #include "runtime/Files/Object/ObjectTestSupport.h"
+#include "support/BuiltinCall.h"
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Variable.h"
@@ -15,6 +16,8 @@
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Base/Run_RollbackState.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Room.h"
 #include "Run/Run_StartUp.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +173,12 @@ TEST_F(RollbackFrames, ALoadPutsTheSavedFrameBack) {
     ref.flags = 0;
     ref.kind = KIND_REF;
     SetMember(a, "friend", Value(ref));
+    // Asset references: one whose index is no saved id, one whose index is c's.
+    RValue look = ref, alias = ref;
+    look.v64 = RefType_Encode(REFTYPE_SPRITE, 3u);
+    alias.v64 = RefType_Encode(REFTYPE_SOUND, static_cast<uint32_t>(c->i_id));
+    SetMember(a, "look", Value(look));
+    SetMember(a, "alias", Value(alias));
     Run_SetFrameNumber(5);
     Random_SetSeed(1234);
     const uint32_t next = (Random_SetSeed(1234), Random_Next());
@@ -208,6 +217,12 @@ TEST_F(RollbackFrames, ALoadPutsTheSavedFrameBack) {
     EXPECT_EQ(Member(a, "shared").pObj, Member(b2, "shared").pObj);
     EXPECT_NE(Member(a, "shared").pObj, shared);
     EXPECT_EQ(static_cast<int32_t>(Member(a, "friend").v64), bId);
+    // Asset references come back as they were.
+    for (const auto& [name, expected] : {std::pair<const char*, RValue>{"look", look}, {"alias", alias}}) {
+        const Value back = Member(a, name);
+        EXPECT_EQ(back.Kind(), KIND_REF) << name;
+        EXPECT_EQ(back.v64, expected.v64) << name;
+    }
     // c keeps its new object but its recorded fields come back.
     EXPECT_EQ(c->i_objectindex, 1);
     EXPECT_EQ(c->i_x, 50.0f);
@@ -261,6 +276,8 @@ TEST_F(RollbackFrames, TheSummaryAndTheDiffReport) {
     CInstance* a = Place(0, 4, 8);
     CInstance* b = Place(1, 16, 32);
     CObjectBase* shared = NewStruct();
+    const Value one(1.0);
+    shared->SetVarValue("m", &one, 0);
     SetMember(a, "shared", zk::ObjectValue(shared));
     SetMember(b, "shared", zk::ObjectValue(shared));
     SetMember(a, "hp", Value(1.0));
@@ -294,7 +311,11 @@ TEST_F(RollbackFrames, TheSummaryAndTheDiffReport) {
     a->i_x = 5;
     a->timer[3] = 9;
     SetMember(a, "hp", Value(1.0 + 1e-12));
-    SetMember(b, "shared", zk::ObjectValue(NewStruct()));
+    // b's struct of its own holds a text where the shared one held a real.
+    CObjectBase* own = NewStruct();
+    const Value text = Value::String("x");
+    own->SetVarValue("m", &text, 0);
+    SetMember(b, "shared", zk::ObjectValue(own));
     b->i_y = std::numeric_limits<float>::quiet_NaN();
     const Saved other = Save();
     Console console;
@@ -305,6 +326,14 @@ TEST_F(RollbackFrames, TheSummaryAndTheDiffReport) {
     EXPECT_TRUE(has("Instance 0 (o_Saved) diff in i_x: 4.000000 5.000000"));
     EXPECT_TRUE(has("Instance 0 (o_Saved) diff in timer[]: -1 9"));
     EXPECT_TRUE(has("Instance 1 (o_Other) diff in i_y: 32.000000 nan"));
+    // The member met again through the shared struct: its kind line, then
+    // the graph line.
+    const auto kind = std::find(lines.begin(), lines.end(),
+                                "Instance 1 (o_Other) diff in kind of rvalues of varMap.shared.varMap.m: 0 1");
+    ASSERT_NE(kind, lines.end()) << Console::Text();
+    ASSERT_NE(kind + 1, lines.end());
+    EXPECT_EQ(*(kind + 1), "Instance 1 (o_Other) diff in graph structure: orig instance seen: 1 rollback instance "
+                           "seens: 0");
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("varMap.hp") != std::string::npos; }));
     EXPECT_EQ(lines.back(), "=========== End Diff ===========");
 
@@ -396,6 +425,9 @@ TEST_F(RollbackFrames, TheReferenceCheckWarnsOncePerVariable) {
     ref.flags = 0;
     ref.kind = KIND_REF;
     SetMember(a, "target", Value(ref));
+    RValue sprite = ref;  // an asset is no instance, whatever its index
+    sprite.v64 = RefType_Encode(REFTYPE_SPRITE, 777777u);
+    SetMember(a, "look", Value(sprite));
     CObjectBase* shared = NewStruct();
     const Value held(ref);
     shared->SetVarValue("inner", &held, 0);
@@ -411,6 +443,28 @@ TEST_F(RollbackFrames, TheReferenceCheckWarnsOncePerVariable) {
     };
     EXPECT_EQ(count("Warning! Object referenced in variable 'target' does not exist in the current room."), 1u);
     EXPECT_EQ(count("Warning! Object referenced in variable 'inner' does not exist in the current room."), 1u);
+    EXPECT_EQ(count("variable 'look'"), 0u);
+}
+
+TEST_F(RollbackFrames, AStateNamingNoRoomIsRefusedWithTheRoomLeftAsItIs) {
+    Place(0);
+    Run_SetFrameNumber(4);
+    Saved s = Save();
+    const int32_t missing = 9999;
+    std::memcpy(s.block.data() + 8, &missing, 4);
+    CRoom* room = Run_Room;
+    const int32_t index = Room_GetCurrentIndex();
+    Run_SetFrameNumber(6);
+    int32_t result = -1;
+    EXPECT_EQ(testbuiltins::ErrorOf([&] {
+                  result = Rollback_LoadGameState(s.block.data(), static_cast<int32_t>(s.block.size()), nullptr);
+              }),
+              "Rollback state is malformed: room 9999 does not exist.");
+    EXPECT_NE(result, 1);
+    EXPECT_EQ(Run_Room, room);
+    EXPECT_EQ(Room_GetCurrentIndex(), index);
+    EXPECT_EQ(Run_GetFrameNumber(), 6);
+    EXPECT_EQ(Live(0).size(), 1u);
 }
 
 TEST(RollbackServices, CommandLineValues) {

@@ -1,8 +1,10 @@
 // The rollback game on writer-made objects (a managed player with hook
 // events, an unmanaged object): rollback_create_game's sessions and
-// refusals, every event code a session double reports, simulated frames with
-// the double's confirmed frame and a refused room change, the managed-object
-// refusals, preferences, player information and instances, and the reset.
+// refusals, every event code a session double reports (and assignments out
+// of range), simulated frames with the double's confirmed frame and a refused
+// room change, asset references through the sync test, a game load queued
+// during the game, the managed-object refusals, preferences, player
+// information and instances, and the reset.
 #include "multiplayer/Rollback.h"
 #include "multiplayer/Rollback_Frames.h"
 #include "multiplayer/Rollback_Game.h"
@@ -14,6 +16,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Collision.h"
@@ -22,6 +25,9 @@
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Base/Run_Frame.h"
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Run/Run_SaveLoad.h"
 #include "Base/Run_RollbackState.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -218,6 +224,27 @@ TEST_F(RollbackGameTest, CreateGameStartsTheSessionItsArgumentsName) {
 
 // Only a struct defines inputs: an instance (whose variables would read as
 // labels) is passed over, and the definition stays.
+TEST_F(RollbackGameTest, OnlyAnUnmanagedInstanceCreatingTheGameIsWarnedAbout) {
+    const std::string warning = "Warning: Function rollback_create_game is called from an unmanaged instance.\n";
+    const struct {
+        const char* what;
+        CInstance* self;
+        bool warned;
+    } rows[] = {
+        {"an unmanaged instance", Create(kPlain), true},
+        {"a managed instance", Create(kPlayer), false},
+        {"a struct's method", reinterpret_cast<CInstance*>(Rollback_CreateStruct()), false},
+        {"no self", nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reset();
+        g_Log.clear();
+        EXPECT_EQ(ErrorOf("rollback_create_game", {1.0, Value::Bool(false)}, row.self), "");
+        EXPECT_EQ(g_Log.find(warning) != std::string::npos, row.warned) << g_Log;
+    }
+}
+
 TEST_F(RollbackGameTest, InputDefinitionsTakeOnlyStructs) {
     CInstance* other = m_room->CreateInstanceOnLayer(m_layer, kPlain, 0, 0);
     reinterpret_cast<CObjectBase*>(other)->SetVarReal("jump", 32, 0);
@@ -254,7 +281,12 @@ TEST_F(RollbackGameTest, EverySessionEventRunsTheRollbackEventWithItsDetails) {
     m_hooks[0] = [&](CInstance*, CInstance*) {
         seen.push_back({g_RollbackGame.eventId, Member(g_RollbackGame.eventParam, member)});
     };
-    Create(kPlayer);  // an instance to run the event on
+    CInstance* first = Create(kPlayer);  // an instance to run the event on
+    // 1000 sets an entry already there; 1003 starts the animation of managed
+    // instances afresh, frames still to be taken included.
+    g_RollbackGame.playerMap[3] = 7;
+    first->i_imageindex = 2.0f;
+    first->i_pendingFrames = 3.0f;
     auto event = [](int32_t code, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
         RollbackEvent e;
         e.code = code;
@@ -284,11 +316,14 @@ TEST_F(RollbackGameTest, EverySessionEventRunsTheRollbackEventWithItsDetails) {
         Value expected;  // the member's value in the event's struct
         std::function<bool()> state;
     } rows[] = {
-        {event(1000, 3), "Connected to player 3.\n", "player_id", 3.0, [&] { return g.playerMap.count(3) == 1; }},
+        {event(1000, 3), "Connected to player 3.\n", "player_id", 3.0, [&] { return g.playerMap.at(3) == -1; }},
         {event(1001, 1, 1, 4), "Synchronizing with player 1, progress: 25%\n", "total", 4.0, [] { return true; }},
         {event(1002, 1), "Synchronized with player 1.\n", "player_id", 1.0, [] { return true; }},
         {event(1003), "Game is running! You are player 0.\n", nullptr, 0.0,
-         [&] { return g.running && g.playerMap.size() == 4 && Rollback_GetInputPlayers() == 3; }},
+         [&] {
+             return g.running && g.playerMap.size() == 4 && Rollback_GetInputPlayers() == 3 &&
+                    first->i_imageindex == 0.0f && first->i_pendingFrames == 0.0f;
+         }},
         {event(1004, 1), "Disconnected from player 1.\n", "player_id", 1.0,
          [&] { return g.playerMap.count(1) == 0 && g.playerInfo.at(1).status == "DISCONNECTED"; }},
         {event(1005, 30), "", nullptr, 0.0,
@@ -330,6 +365,39 @@ TEST_F(RollbackGameTest, EverySessionEventRunsTheRollbackEventWithItsDetails) {
     }
 }
 
+// An assignment is a peer's numbers: one outside 1..4 players, or a local
+// player outside them, is logged and leaves the game, nothing taken.
+TEST_F(RollbackGameTest, AnAssignmentOutOfRangeIsRefused) {
+    Call("rollback_create_game", {2.0});
+    g_RollbackSessions->Idle();
+    ASSERT_EQ(Rollback_GetInputPlayers(), 2);
+    int ran = 0;
+    m_hooks[0] = [&](CInstance*, CInstance*) { ++ran; };
+    Create(kPlayer);
+    const struct {
+        int32_t player, players;
+    } rows[] = {{0, 100000}, {0, 0}, {0, 5}, {-1, 2}, {2, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.player * 1000000 + row.players);
+        g_RollbackGame.leaveRequested = false;
+        g_Log.clear();
+        RollbackEvent assigned;
+        assigned.code = 1009;
+        assigned.u.assigned = {row.player, row.players, -1};
+        Rollback_OnEvent(&assigned);
+        EXPECT_NE(g_Log.find("Player " + std::to_string(row.player) + " of " + std::to_string(row.players) +
+                             " players is out of range, leaving the game.\n"),
+                  std::string::npos)
+            << g_Log;
+        EXPECT_TRUE(g_RollbackGame.leaveRequested);
+        EXPECT_EQ(g_RollbackGame.players, 2);
+        EXPECT_EQ(g_RollbackGame.localPlayer, 0);
+        EXPECT_FALSE(g_RollbackGame.connected);
+        EXPECT_EQ(Rollback_GetInputPlayers(), 2);
+        EXPECT_EQ(ran, 0);
+    }
+}
+
 TEST_F(RollbackGameTest, SimulatedFramesAreCountedAndConfirmedByTheSession) {
     Call("rollback_create_game", {1.0, Value::Bool(false)});
     SessionDouble* session = Double();
@@ -363,6 +431,58 @@ TEST_F(RollbackGameTest, SimulatedFramesAreCountedAndConfirmedByTheSession) {
     EXPECT_FALSE(Rollback_SimulateFrame());
     EXPECT_EQ(session->advances, 3);
     EXPECT_TRUE(g_RollbackGame.leaveRequested);
+}
+
+// A managed instance holding an asset reference keeps it through the sync
+// test's save, load and second run, and both runs agree.
+TEST_F(RollbackGameTest, TheSyncTestKeepsAssetReferencesOfManagedInstances) {
+    Call("rollback_create_game", {1.0});
+    g_RollbackSessions->Idle();
+    ASSERT_TRUE(g_RollbackGame.running);
+    CInstance* player = Create(kPlayer);
+    CObjectBase* object = reinterpret_cast<CObjectBase*>(player);
+    Value sprite = Value::Undefined();
+    sprite.kind = KIND_REF;
+    sprite.v64 = RefType_Encode(REFTYPE_SPRITE, static_cast<uint32_t>(player->i_id));  // an index like its id
+    object->SetVarValue("look", &sprite, 0);
+    // The step moves the instance while it holds the sprite.
+    m_hooks[3] = [&](CInstance* self, CInstance*) {
+        const Value look = Member(reinterpret_cast<CObjectBase*>(self), "look");
+        if (look.Kind() == KIND_REF && look.v64 == sprite.v64) self->i_x += 1.0f;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Rollback_SimulateFrame());
+    auto* session = dynamic_cast<SyncTestSession*>(g_RollbackSessions->Session());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->Mismatches(), 0);
+    const Value look = Member(object, "look");
+    EXPECT_EQ(look.Kind(), KIND_REF);
+    EXPECT_EQ(look.v64, sprite.v64);
+    EXPECT_EQ(player->i_x, 3.0f);
+}
+
+// A saved game queued during a rollback game is not applied under it: the
+// first normal frame after the reset applies it.
+TEST_F(RollbackGameTest, AQueuedGameLoadWaitsForTheFirstNormalFrame) {
+    // The collector's step is left out: these rooms hold their instances
+    // behind the collector's back.
+    const bool automatic = g_GCCollect.m_automatic;
+    g_GCCollect.m_automatic = false;
+    Call("rollback_create_game", {1.0, Value::Bool(false)});
+    const int32_t buffer = Buffer_Create(4, BUFFER_FIXED, 1);  // no saved game: its load fails with a line
+    ASSERT_TRUE(Run_QueueLoadBuffer(buffer));
+    const std::string failed = "WARNING: Game load failed, buffer " + std::to_string(buffer);
+    g_Log.clear();
+    for (int i = 0; i < 2; ++i) Rollback_FrameCallback(Run_GetFrameCallbackContext());
+    EXPECT_EQ(g_Log.find(failed), std::string::npos) << g_Log;
+    Call("rollback_leave_game");
+    Rollback_FrameCallback(Run_GetFrameCallbackContext());  // the reset
+    ASSERT_EQ(Run_GetFrameCallback(), nullptr);
+    EXPECT_EQ(g_Log.find(failed), std::string::npos) << g_Log;
+    DoAStep();
+    EXPECT_NE(g_Log.find(failed), std::string::npos) << g_Log;
+    Run_ClearPendingLoad();
+    Buffer_Delete(buffer);
+    g_GCCollect.m_automatic = automatic;
 }
 
 TEST_F(RollbackGameTest, ManagedInstancesDestroyedInAStepWaitForTheirFrameToBeConfirmed) {
@@ -464,6 +584,9 @@ TEST_F(RollbackGameTest, ManagedInstancesRefuseChangesWhileTheLockIsHeld) {
     EXPECT_EQ(testbuiltins::ErrorOf([&] { Variable_SetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &toPlain); }),
               "Writing reference to unmanaged object 'o_plain' to variable 'mValue' in managed object 'o_rb_player'.");
     EXPECT_EQ(testbuiltins::ErrorOf([&] { Variable_SetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &toManaged); }), "");
+    Value sprite = toPlain;  // an asset whose index is the unmanaged instance's id
+    sprite.v64 = RefType_Encode(REFTYPE_SPRITE, static_cast<uint32_t>(plain->i_id));
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { Variable_SetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &sprite); }), "");
     EXPECT_EQ(testbuiltins::ErrorOf([&] { Variable_SetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &one); }), "");
     EXPECT_EQ(Member(object, "mValue").val, 1.0);
 }

@@ -1,7 +1,8 @@
 // Rollback inputs: the bit layout of packed records, input definitions and
 // their refusals (a refused definition leaves the previous one whole), the
 // values rollback_get_input reads from the synchronised records, label
-// repeats, mock inputs and the player range.
+// repeats, tables resized for another layout, mock inputs and the player
+// range.
 #include "multiplayer/Rollback_Input.h"
 
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
@@ -11,6 +12,7 @@
 #include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
+#include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"
 #include "Instance/Instance_Object.h"
 
@@ -215,6 +217,27 @@ TEST_F(RollbackInput, ARefusedDefinitionLeavesThePreviousOneWhole) {
     EXPECT_EQ(Rollback_GetInputDefinition()[0].key, 65);
 }
 
+// Blocks and records whose length changes start from zeros; those of the
+// same length keep their bytes.
+TEST_F(RollbackInput, TablesWhoseLengthChangesStartFromZeros) {
+    Define({{"fire", {32}}});
+    Rollback_ResizeInputTables(1);
+    Frame({32});  // the previous block now holds the key
+    ASSERT_EQ(Rollback_GetPreviousInputBlock(), (std::vector<uint8_t>{1}));
+    Rollback_ResizeInputTables(1);
+    EXPECT_EQ(Rollback_GetPreviousInputBlock(), (std::vector<uint8_t>{1}));
+    Rollback_ResizeInputTables(2);
+    EXPECT_EQ(Rollback_GetPreviousInputBlock(), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(Rollback_GetCurrentInputBlock(), (std::vector<uint8_t>{0, 0}));
+    // Held from the first frame of the new layout, the key is pressed.
+    std::vector<uint8_t>& block = Rollback_GetCurrentInputBlock();
+    block[0] = 1;
+    Rollback_SplitInputs();
+    CObjectBase* input = Rollback_GetPlayerInput(0, false);
+    m_made.push_back(input);
+    EXPECT_EQ(Read(input, "fire_pressed"), 1.0);
+}
+
 TEST_F(RollbackInput, MockLabelsFollowThisMachineAndPlayersStayInRange) {
     Define({{"left", {37}}});
     CObjectBase* mock = Definition({{"left", {37}}});
@@ -229,6 +252,20 @@ TEST_F(RollbackInput, MockLabelsFollowThisMachineAndPlayersStayInRange) {
     m_made.push_back(without);
     EXPECT_EQ(Read(withMocks, "left"), 1.0);
     EXPECT_EQ(Read(without, "left"), 0.0);
+    // With a pad in slot 0, a button the slot does not map reads as up, with
+    // every member written.
+    Gamepad_Init();
+    ASSERT_LT(Gamepad_MapButton(0, 32777), 0);
+    Rollback_DefineMockInputs(1, Definition({{"sel", {32777}}}));
+    CObjectBase* unmapped = Rollback_GetPlayerInput(1, true);
+    m_made.push_back(unmapped);
+    Gamepad_Final();
+    for (const char* name : {"sel", "sel_pressed", "sel_released"}) {
+        RValue* cell = unmapped->FindOwnVar(Variable_GetOrAddSlot(unmapped, name));
+        ASSERT_NE(cell, nullptr) << name;
+        EXPECT_EQ(KindOf(*cell), KIND_BOOL) << name;
+        EXPECT_EQ(RValue_ToReal(cell), 0.0) << name;
+    }
     EXPECT_EQ(testbuiltins::ErrorOf([] { Rollback_GetPlayerInput(4, false); }), "Input player_id 4 is out of range.");
     EXPECT_EQ(testbuiltins::ErrorOf([] { Rollback_GetPlayerInput(-1, false); }), "Input player_id -1 is out of range.");
     CObjectBase* bad = NewStruct();

@@ -1,13 +1,15 @@
 // Rollback sessions against a callbacks double that stands for the game: the
 // single-player session's start gate, input buffer, preferences and confirmed
-// frame; the holder without a session; the chat text's terminator; and the
-// sync-test session's save, load, second simulation and comparison.
+// frame; the holder without a session; the chat text's length; and the
+// sync-test session's save, load, second simulation and comparison, and its
+// failure paths.
 #include "multiplayer/Rollback_Session.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,11 @@ struct GameDouble : RollbackCallbacks {
     std::vector<int32_t> events;
     std::vector<std::string> chats;
     int saves = 0, loads = 0, simulations = 0, logs = 0, compares = 0;
+    int failingSave = 0, throwingSimulation = 0;  // the numbers of the one that fails
     std::vector<std::vector<uint8_t>> inputsSeen;
 
     int32_t SaveState(uint8_t** block, int32_t* length, int32_t** ids, int32_t* idBytes) override {
-        ++saves;
+        if (++saves == failingSave) return 0;
         *length = 4;
         *block = AllocBuffer(4);
         std::memcpy(*block, &state, 4);
@@ -54,7 +57,7 @@ struct GameDouble : RollbackCallbacks {
     void FreeBuffer(void* block) override { delete[] static_cast<uint8_t*>(block); }
     // One simulated frame, as the layer runs it.
     int32_t AdvanceFrame(int32_t) override {
-        ++simulations;
+        if (++simulations == throwingSimulation) throw std::runtime_error("an error in the step");
         std::vector<uint8_t> inputs(static_cast<size_t>(inputBytes));
         int32_t flags = -1;
         EXPECT_EQ(session->SynchronizeInput(inputs.data(), inputBytes, &flags), 0);
@@ -67,7 +70,7 @@ struct GameDouble : RollbackCallbacks {
     }
     int32_t OnEvent(const RollbackEvent* event) override {
         events.push_back(event->code);
-        if (event->code == 1013) chats.emplace_back(event->u.chat.text);
+        if (event->code == 1013) chats.emplace_back(event->u.chat.text, strnlen(event->u.chat.text, kRollbackChatBytes));
         return 1;
     }
 };
@@ -174,19 +177,19 @@ TEST(RollbackSessionHolder, AnswersOneWithoutASessionAndReplacesItsSession) {
     EXPECT_EQ(holder.SyncOnFrame(0), 0);
 }
 
-TEST(RollbackChat, TextIsCutTo127BytesAndTerminated) {
+TEST(RollbackChat, TextIsCutTo128Bytes) {
     for (size_t length : {size_t{5}, size_t{127}, size_t{128}, size_t{300}}) {
         const std::string text(length, 'q');
         const RollbackEvent event = Rollback_ChatEvent(0, -1, text.c_str());
         EXPECT_EQ(event.code, 1013);
         EXPECT_EQ(event.u.chat.to, -1);
-        EXPECT_EQ(std::strlen(event.u.chat.text), std::min<size_t>(length, 127));
+        EXPECT_EQ(strnlen(event.u.chat.text, kRollbackChatBytes), std::min<size_t>(length, 128));
     }
     GameDouble game;
     SinglePlayerSession session(&game, false, false);
     EXPECT_EQ(session.SendChat(std::string(200, 'z').c_str(), 1), 0);
     ASSERT_EQ(game.chats.size(), 1u);
-    EXPECT_EQ(game.chats[0].size(), 127u);
+    EXPECT_EQ(game.chats[0], std::string(128, 'z'));
 }
 
 struct SyncTest : ::testing::Test {
@@ -236,6 +239,28 @@ TEST_F(SyncTest, AMismatchLogsBothStatesAndComparesThem) {
     EXPECT_EQ(session->Mismatches(), 3);
     EXPECT_EQ(game.logs, 6);
     EXPECT_EQ(game.compares, 3);
+}
+
+// A frame whose state cannot be saved, or whose second run ends in an error,
+// leaves no stale state behind: the next frame starts a fresh pair.
+TEST_F(SyncTest, AFailedSaveOrAnErrorInTheSecondRunStartsAFreshPair) {
+    Start(1, 1);
+    Frame(1);
+    game.failingSave = game.saves + 1;  // the next frame's first save
+    Frame(2);
+    Frame(3);
+    Frame(4);
+    EXPECT_EQ(session->Mismatches(), 0);
+    uint32_t once = 1;  // the state of a game that ran each frame once
+    for (uint8_t b : {1, 2, 3, 4}) once = once * 31u + b;
+    EXPECT_EQ(game.state, once);
+
+    game.throwingSimulation = game.simulations + 2;  // the next frame's second run
+    EXPECT_THROW(Frame(5), std::runtime_error);
+    const int loads = game.loads;
+    Frame(6);
+    EXPECT_EQ(game.loads, loads + 1) << "simulated twice again";
+    EXPECT_EQ(session->Mismatches(), 0);
 }
 
 TEST_F(SyncTest, TheSyncFrameAndTheNextAreNotSimulatedAgain) {

@@ -1,10 +1,10 @@
 // The rollback state's byte format: the worked byte examples, an instance
 // record's layout, values of every kind written and read back (shared and
 // self-holding structs and arrays, methods, curves, references to saved and
-// unsaved instances), arrays and structs referring to each other, a method
-// read on its own leaving the shared unbound one as it was, instance
-// references resolved after the load, and damaged blocks raising their
-// messages.
+// unsaved instances and to assets), arrays and structs referring to each
+// other, a method read on its own made a method of its own (the shared
+// unbound one left as it was), instance references resolved after the load,
+// and damaged blocks raising their messages.
 #include "multiplayer/Rollback_State.h"
 
 #include "runtime/Files/Object/ObjectTestSupport.h"
@@ -120,6 +120,28 @@ TEST_F(RollbackState, TheWorkedByteExamples) {
     CBuffer raw(128, BUFFER_GROW, 1);
     writer.WriteValue(&raw, nullptr, &ref);
     EXPECT_EQ(Written(raw), U32(15) + U32(123456));
+    // A reference of another type (here a sprite whose index is the id of
+    // the saved instance at position 2) is its kind word 0x10F and its whole
+    // payload, with or without saved instances.
+    RValue sprite;
+    sprite.v64 = RefType_Encode(REFTYPE_SPRITE, static_cast<uint32_t>(saved[2]->i_id));
+    sprite.flags = 0;
+    sprite.kind = KIND_REF;
+    const Bytes spriteBytes = U32(0x10F) + U32(static_cast<uint32_t>(saved[2]->i_id)) + U32(REFTYPE_SPRITE);
+    for (RollbackSerializer* w : {&stateWriter, &writer}) {
+        CBuffer asset(128, BUFFER_GROW, 1);
+        w->WriteValue(&asset, nullptr, &sprite);
+        EXPECT_EQ(Written(asset), spriteBytes);
+    }
+    // Read back, with or without an id list, it is the same reference.
+    for (const std::vector<int32_t>& positions : {std::vector<int32_t>{}, std::vector<int32_t>{1, 2, 3}}) {
+        Reader reader(spriteBytes);
+        RollbackDeserializer in(positions);
+        Value back = Value::Undefined();
+        ASSERT_TRUE(in.ReadValue(&reader.buffer, nullptr, nullptr, &back));
+        EXPECT_EQ(back.kind, static_cast<uint32_t>(KIND_REF));
+        EXPECT_EQ(back.v64, sprite.v64);
+    }
 
     // An empty string is one NUL byte; a missing text is "\x04".
     CBuffer text(128, BUFFER_GROW, 1);
@@ -382,6 +404,7 @@ TEST_F(RollbackState, DamagedBlocksRaiseTheirMessages) {
         {"a text without its end", U32(1) + Bytes{'a', 'b'}, {},
          "Rollback state is malformed: a text runs past the end of the block."},
         {"an empty block", Bytes{}, {}, "Rollback state is malformed: the block ends inside a field."},
+        {"another reference cut short", U32(0x10F) + U32(1), {}, "Rollback state is malformed: the block ends inside a field."},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadError(c.bytes, c.positions), c.message) << c.what;
 
@@ -418,7 +441,7 @@ TEST_F(RollbackState, ArraysAndStructsReferringToEachOtherComeBack) {
     EXPECT_EQ(back.pArray, read.pArray);
 }
 
-TEST_F(RollbackState, AMethodReadOnItsOwnLeavesTheSharedOneAsItWas) {
+TEST_F(RollbackState, AMethodReadOnItsOwnIsItsOwnAndLeavesTheSharedOneAsItWas) {
     // A root set of the test's own, so that the method cache keeps what it
     // makes, as in a game.
     struct CacheScope {
@@ -453,8 +476,32 @@ TEST_F(RollbackState, AMethodReadOnItsOwnLeavesTheSharedOneAsItWas) {
     ASSERT_TRUE(in.ReadValue(&reader.buffer, nullptr, nullptr, &read));
     EXPECT_EQ(reader.buffer.m_Position, static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(read.Kind(), KIND_OBJECT);
-    EXPECT_EQ(read.pObj, shared.pObj);
+    EXPECT_NE(read.pObj, shared.pObj);
+    EXPECT_EQ(Member(read.pObj, "x").val, 1.0);
+    EXPECT_EQ(KindOf(static_cast<CMethodObject*>(read.pObj)->m_boundSelf), KIND_UNSET);
     EXPECT_EQ(Member(shared.pObj, "x").Kind(), KIND_UNDEFINED);
+
+    // A method bound to a struct, written on its own, comes back bound to a
+    // new struct holding what the old one held; the shared one stays unbound.
+    CObjectBase* self = NewStruct();
+    SetMember(self, "a", Value(1.0));
+    const Value bound = zk::MakeMethod(zkc_Script_rollback_test_method, self);
+    CBuffer out(128, BUFFER_GROW, 1);
+    RollbackSerializer writer({});
+    ASSERT_TRUE(writer.WriteValue(&out, nullptr, &bound));
+    Reader boundReader(Written(out));
+    RollbackDeserializer boundIn({});
+    Value readBound = Value::Undefined();
+    ASSERT_TRUE(boundIn.ReadValue(&boundReader.buffer, nullptr, nullptr, &readBound));
+    ASSERT_EQ(readBound.Kind(), KIND_OBJECT);
+    const RValue& readSelf = static_cast<CMethodObject*>(readBound.pObj)->m_boundSelf;
+    ASSERT_EQ(KindOf(readSelf), KIND_OBJECT);
+    EXPECT_NE(readSelf.pObj, self);
+    EXPECT_EQ(Member(readSelf.pObj, "a").val, 1.0);
+    EXPECT_EQ(Method_GetFunctionIndex(&readBound), Method_GetFunctionIndex(&bound));
+    const Value unbound = zk::MakeMethod(zkc_Script_rollback_test_method);
+    EXPECT_EQ(KindOf(static_cast<CMethodObject*>(unbound.pObj)->m_boundSelf), KIND_UNSET);
+    EXPECT_EQ(KindOf(static_cast<CMethodObject*>(shared.pObj)->m_boundSelf), KIND_UNSET);
 
     // Read for a holder, it is a method of its own and keeps its variables.
     CObjectBase* holder = NewStruct();
