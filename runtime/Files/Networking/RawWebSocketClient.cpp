@@ -30,6 +30,28 @@ std::string Trim(const std::string& text) {
     return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
 
+// The body length a refusing answer's header gives, or -1: the first line
+// "Content-Length" (any case), spaces, ":", spaces, then only digits.
+int64_t ContentLength(const std::string& header) {
+    static constexpr std::string_view kName = "content-length";
+    for (size_t at = header.find("\r\n"); at != std::string::npos;) {
+        at += 2;
+        const size_t next = header.find("\r\n", at);
+        const std::string_view line =
+            std::string_view(header).substr(at, next == std::string::npos ? std::string_view::npos : next - at);
+        at = next;
+        if (line.size() <= kName.size() || strncasecmp(line.data(), kName.data(), kName.size()) != 0) continue;
+        size_t i = line.find_first_not_of(' ', kName.size());
+        if (i == std::string_view::npos || line[i] != ':') continue;
+        i = line.find_first_not_of(' ', i + 1);
+        if (i == std::string_view::npos) continue;
+        const std::string_view value = line.substr(i);
+        if (value.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        return value.size() > 9 ? INT64_MAX : std::stoll(std::string(value));
+    }
+    return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -81,9 +103,14 @@ int32_t RawWebSocketClient::ReadMore() {
 }
 
 void RawWebSocketClient::Flush() {
-    if (m_send.empty()) return;
+    if (m_send.empty() || m_closed) return;
     const int32_t wrote = m_stream->Write(m_send.data(), static_cast<int32_t>(m_send.size()));
     if (wrote > 0) m_send.erase(m_send.begin(), m_send.begin() + std::min<size_t>(static_cast<size_t>(wrote), m_send.size()));
+    if (wrote < 0) {
+        // The stream is lost: what waits will never leave.
+        LogConsole.Output("Socket(%d): WebSocket write failed, closing.\n", m_socketId);
+        m_closed = true;
+    }
 }
 
 int32_t RawWebSocketClient::SendOpening() {
@@ -152,13 +179,7 @@ int32_t RawWebSocketClient::ReadAnswer() {
         return 1;
     }
     // Any other answer fails once its explanation is in and logged.
-    int64_t bodySize = -1;
-    for (const auto& [name, value] : fields)
-        if (SameText(name, "Content-Length") && !value.empty() &&
-            value.find_first_not_of("0123456789") == std::string::npos) {
-            bodySize = value.size() > 9 ? INT64_MAX : std::stoll(value);
-            break;
-        }
+    const int64_t bodySize = ContentLength(header);
     if (bodySize > static_cast<int64_t>(WEBSOCKET_ANSWER_LIMIT) ||
         headerSize + static_cast<uint64_t>(std::max<int64_t>(bodySize, 0)) > WEBSOCKET_ANSWER_LIMIT ||
         m_received > WEBSOCKET_ANSWER_LIMIT) {
@@ -203,6 +224,7 @@ int32_t RawWebSocketClient::WaitForConnect(int32_t milliseconds) {
 }
 
 bool RawWebSocketClient::SendMessage(const void* bytes, int32_t length, bool text) {
+    if (m_closed) return false;
     if (m_send.size() > WEBSOCKET_SEND_LIMIT) {
         LogConsole.Output("Socket(%d): %zu bytes wait unsent, refusing a WebSocket message.\n", m_socketId, m_send.size());
         return false;
@@ -217,7 +239,7 @@ bool RawWebSocketClient::SendMessage(const void* bytes, int32_t length, bool tex
         return false;
     }
     Flush();
-    return true;
+    return !m_closed;
 }
 
 bool RawWebSocketClient::DecodeFrames() {

@@ -45,8 +45,9 @@ bool WebSocket_WriteFrameOp(uint8_t* output, int32_t* capacity, const void* payl
 std::string WebSocket_AcceptFor(const std::string& key);
 
 // The transport under a client: Connect answers 0 still working, 1 ready,
-// 2 failed; Read and Write answer the bytes moved (0 or less: nothing, an
-// error or closed); HasData whether a Read would find bytes.
+// 2 failed; Read and Write answer the bytes moved (Read: 0 or less, nothing,
+// an error or closed; Write: 0 nothing taken now, less the stream is lost);
+// HasData whether a Read would find bytes.
 class RawWebSocketClientStream {
 public:
     virtual ~RawWebSocketClientStream() = default;
@@ -85,7 +86,8 @@ public:
     // or more) have passed.
     virtual int32_t WaitForConnect(int32_t milliseconds);
     // Frames the message and writes what the stream takes; false when no
-    // mask could be had or more than WEBSOCKET_SEND_LIMIT waits unwritten.
+    // mask could be had, more than WEBSOCKET_SEND_LIMIT waits unwritten or
+    // the client is closed (a lost stream closes it).
     virtual bool SendMessage(const void* bytes, int32_t length, bool text);
     // True with one whole message, valid until the next call. A run of calls
     // that ends in false is one poll, and reads at most
@@ -101,7 +103,8 @@ private:
     int32_t ReadMore();
     // Drops the first bytes of the receive buffer, moving the rest forward.
     void Consume(size_t count);
-    // Writes what the send buffer holds, dropping what was taken.
+    // Writes what the send buffer holds, dropping what was taken; a lost
+    // stream closes the client.
     void Flush();
     // Logs the line and closes the client.
     void Refuse(const char* what, uint64_t size);

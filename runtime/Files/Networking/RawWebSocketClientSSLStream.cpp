@@ -40,14 +40,48 @@ bool IsAddress(const std::string& host) {
 
 void Network_PrintTLSErrors() { ERR_print_errors_cb(LogTlsError, nullptr); }
 
+// Trust first, the host after: the chain is verified with the expected host
+// taken out of the parameters (the library would check the host before the
+// signatures and dates), then the leaf is matched against that host.
 int verifySSLCertificateChainApple(x509_store_ctx_st* context, void*) {
-    if (X509_verify_cert(context) > 0) return 1;
-    const int error = X509_STORE_CTX_get_error(context);
-    if (error == X509_V_ERR_HOSTNAME_MISMATCH || error == X509_V_ERR_IP_ADDRESS_MISMATCH)
-        LogConsole.Output("verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n");
-    else
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context);
+    X509_VERIFY_PARAM* wanted = X509_VERIFY_PARAM_new();
+    if (wanted == nullptr || X509_VERIFY_PARAM_set1(wanted, param) != 1) {
+        X509_VERIFY_PARAM_free(wanted);
+        LogConsole.Output("verifySSLCertificateChainApple: Unable to verify certificate\n");
+        return 0;
+    }
+    X509_VERIFY_PARAM_set1_host(param, nullptr, 0);
+    X509_VERIFY_PARAM_set1_ip(param, nullptr, 0);
+    const bool trusted = X509_verify_cert(context) > 0;
+    int mismatch = X509_V_OK;
+    if (trusted) {
+        X509* leaf = X509_STORE_CTX_get0_cert(context);
+        const unsigned int flags = X509_VERIFY_PARAM_get_hostflags(wanted);
+        if (char* address = X509_VERIFY_PARAM_get1_ip_asc(wanted)) {
+            if (X509_check_ip_asc(leaf, address, flags) != 1) mismatch = X509_V_ERR_IP_ADDRESS_MISMATCH;
+            OPENSSL_free(address);
+        }
+        if (mismatch == X509_V_OK && X509_VERIFY_PARAM_get0_host(wanted, 0) != nullptr) {
+            mismatch = X509_V_ERR_HOSTNAME_MISMATCH;
+            for (int i = 0; const char* host = X509_VERIFY_PARAM_get0_host(wanted, i); ++i)
+                if (X509_check_host(leaf, host, 0, flags, nullptr) == 1) {
+                    mismatch = X509_V_OK;
+                    break;
+                }
+        }
+    }
+    X509_VERIFY_PARAM_free(wanted);
+    if (!trusted) {
         LogConsole.Output("verifySSLCertificateChainApple: Certificate not trusted\n");
-    return 0;
+        return 0;
+    }
+    if (mismatch != X509_V_OK) {
+        X509_STORE_CTX_set_error(context, mismatch);
+        LogConsole.Output("verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n");
+        return 0;
+    }
+    return 1;
 }
 
 RawWebSocketClientSSLStream::RawWebSocketClientSSLStream(qbSocket* socket, const char* host)
@@ -150,6 +184,10 @@ int32_t RawWebSocketClientSSLStream::StartHandshake() {
         return fail("Socket(%d): Unable to create BIO pair for SSL connection.\n");
     }
     SSL_set_bio(m_ssl, tlsSide, tlsSide);
+    // A write the pair could not take whole is retried from the client's
+    // send buffer, which may have moved since (it grows as messages queue);
+    // the retry always starts at the same first unwritten byte.
+    SSL_set_mode(m_ssl, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     m_incoming = static_cast<uint8_t*>(MemoryManager::Alloc(kBlock, __FILE__, __LINE__, false));
     m_outgoing = static_cast<uint8_t*>(MemoryManager::Alloc(kBlock, __FILE__, __LINE__, false));
     m_incomingFill = m_outgoingFill = 0;
@@ -206,8 +244,16 @@ bool RawWebSocketClientSSLStream::HasData() {
 int32_t RawWebSocketClientSSLStream::Write(const void* bytes, int32_t size) {
     if (m_ssl == nullptr) return -1;
     Drain();
+    ERR_clear_error();
     const int result = SSL_write(m_ssl, bytes, size);
-    if (result <= 0) return result;
+    if (result <= 0) {
+        // Nothing taken yet (0), or the connection is lost for good (-1).
+        const int error = SSL_get_error(m_ssl, result);
+        if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) return 0;
+        LogConsole.Output("Socket(%d): SSL write failed.\n", m_socket->m_id);
+        Network_PrintTLSErrors();
+        return -1;
+    }
     Drain();
     return result;
 }

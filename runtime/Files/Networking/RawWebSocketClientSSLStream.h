@@ -50,5 +50,5 @@ private:
 };
 
 // The certificate check of the shared context: OpenSSL's verification of the
-// chain against the trusted store and of the host; 1 accepts, 0 rejects.
+// chain against the trusted store, then of the host; 1 accepts, 0 rejects.
 int verifySSLCertificateChainApple(x509_store_ctx_st* context, void* argument);

@@ -21,7 +21,9 @@ std::vector<std::string> g_Lines;
 struct Wire {
     std::deque<std::string> in;
     std::string out;
-    bool full = false;  // the server reads nothing: writes take no byte
+    bool full = false;    // the server reads nothing: writes take no byte
+    bool closed = false;  // once the reads are out, the server has closed
+    bool lost = false;    // writes fail for good
 };
 
 class ScriptedStream final : public RawWebSocketClientStream {
@@ -29,7 +31,7 @@ public:
     explicit ScriptedStream(Wire* wire) : m_wire(wire) {}
     int32_t Connect() override { return 1; }
     int32_t Read(void* buffer, int32_t size) override {
-        if (m_wire->in.empty()) return -1;
+        if (m_wire->in.empty()) return m_wire->closed ? 0 : -1;
         std::string& chunk = m_wire->in.front();
         const size_t n = std::min(chunk.size(), static_cast<size_t>(size));
         std::memcpy(buffer, chunk.data(), n);
@@ -37,8 +39,9 @@ public:
         if (chunk.empty()) m_wire->in.pop_front();
         return static_cast<int32_t>(n);
     }
-    bool HasData() override { return !m_wire->in.empty(); }
+    bool HasData() override { return !m_wire->in.empty() || m_wire->closed; }
     int32_t Write(const void* bytes, int32_t size) override {
+        if (m_wire->lost) return -1;
         if (m_wire->full) return 0;
         m_wire->out.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
         return size;
@@ -231,6 +234,50 @@ TEST_F(WebSocketClient, AnAnswerOtherThanAnOpeningIsLoggedWithItsBodyAndFails) {
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(other.IsClosed());
     EXPECT_TRUE(Logged("Socket(5): WebSocket opening answer of"));
+}
+
+TEST_F(WebSocketClient, OnlyAContentLengthOfTheExactFormEndsARefusingAnswerEarly) {
+    struct Case {
+        const char* line;
+        bool length;  // taken as the body's length: the answer ends with the body
+    } cases[] = {
+        {"content-length: 5", true},
+        {"Content-Length:5", true},
+        {"CONTENT-LENGTH  :  5", true},
+        {" Content-Length: 5", false},
+        {"Content-Length:\t5", false},
+        {"Content-Length\t: 5", false},
+        {"Content-Length: 5 ", false},
+        {"Content-Length: +5", false},
+        {"X-Content-Length: 5", false},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_EQ(client->Connect(), 0);
+        wire.in.push_back(std::string("HTTP/1.1 403 Forbidden\r\n") + c.line + "\r\n\r\nnope\n");
+        EXPECT_EQ(client->Connect(), c.length ? 2 : 0) << c.line;
+        // Without a length the answer ends when the server closes.
+        wire.closed = true;
+        EXPECT_EQ(client->Connect(), 2) << c.line;
+        EXPECT_TRUE(Logged("Socket(3): HTTP/1.1 403 Forbidden\n")) << c.line;
+        EXPECT_TRUE(Logged("Socket(3): nope\n")) << c.line;
+        EXPECT_FALSE(Logged("Socket(3): \n")) << c.line << ": no empty line after the body's last";
+    }
+}
+
+TEST_F(WebSocketClient, AStreamLostOnWriteClosesTheClientAndItsSendsFail) {
+    ASSERT_EQ(OpenWell(), 1);
+    wire.full = true;
+    EXPECT_TRUE(client->SendMessage("a", 1, true)) << "a stream that takes nothing now has not failed";
+    EXPECT_FALSE(client->IsClosed());
+    wire.lost = true;
+    EXPECT_FALSE(client->SendMessage("b", 1, true));
+    EXPECT_TRUE(client->IsClosed());
+    EXPECT_TRUE(Logged("Socket(3): WebSocket write failed, closing.\n"));
+    wire.lost = wire.full = false;
+    EXPECT_FALSE(client->SendMessage("c", 1, true));
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_TRUE(wire.out.empty());
 }
 
 TEST_F(WebSocketClient, ServerFramesBecomeMessagesOrCloseTheClient) {

@@ -2,7 +2,8 @@
 // python3 process each, reached as localhost) that pass the bytes on to a
 // raw WebSocket server of the program itself. Certificates are made now from
 // a test CA that SSL_CERT_FILE names: one for localhost, one for another
-// host, one self-signed outside the CA; one front speaks only TLS 1.1.
+// host, one expired for another host, one self-signed outside the CA; one
+// front speaks only TLS 1.1, one keeps its socket buffers small.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -49,6 +50,8 @@ if mode == 'tls11':
     context.minimum_version = ssl.TLSVersion.TLSv1
     context.maximum_version = ssl.TLSVersion.TLSv1_1
 listener = socket.socket()
+if mode == 'small':
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
 listener.bind(('127.0.0.1', 0))
 listener.listen(8)
 listener.settimeout(30)
@@ -56,7 +59,10 @@ print(listener.getsockname()[1], flush=True)
 def serve(connection):
     try:
         secure = context.wrap_socket(connection, server_side=True)
-        inner = socket.create_connection(('127.0.0.1', target))
+        inner = socket.socket()
+        if mode == 'small':
+            inner.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 16384)
+        inner.connect(('127.0.0.1', target))
         other = {secure: inner, inner: secure}
         while True:
             ready = [secure] if secure.pending() else select.select([secure, inner], [], [], 30)[0]
@@ -86,8 +92,9 @@ struct Certificates {
     testsupport::TempDir dir{"zentrik-wss"};
     bool made = false;
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    // A key and a certificate for the name, signed by the CA (or by itself).
-    bool Leaf(const std::string& stem, const std::string& san, bool selfSigned) {
+    // A key and a certificate for the name, signed by the CA (or by itself),
+    // valid for the days (-1: expired).
+    bool Leaf(const std::string& stem, const std::string& san, bool selfSigned, const char* days = "1") {
         const std::string key = Path(stem + ".key"), pem = Path(stem + ".pem");
         if (selfSigned)
             return Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=" +
@@ -96,14 +103,14 @@ struct Certificates {
         return Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + stem +
                    " -keyout " + key + " -out " + Path(stem + ".csr")) &&
                Run("openssl x509 -req -in " + Path(stem + ".csr") + " -CA " + Path("ca.pem") + " -CAkey " +
-                   Path("ca.key") + " -CAcreateserial -days 1 -extfile " + Path(stem + ".ext") + " -out " + pem);
+                   Path("ca.key") + " -CAcreateserial -days " + days + " -extfile " + Path(stem + ".ext") + " -out " + pem);
     }
     Certificates() {
         made = Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
                    "-subj /CN=ZentrikTestCA -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign "
                    "-keyout " + Path("ca.key") + " -out " + Path("ca.pem")) &&
                Leaf("localhost", "DNS:localhost,IP:127.0.0.1", false) && Leaf("other", "DNS:other.example", false) &&
-               Leaf("self", "DNS:localhost", true);
+               Leaf("expired", "DNS:other.example", false, "-1") && Leaf("self", "DNS:localhost", true);
         std::ofstream(Path("front.py")) << kFront;
     }
 };
@@ -277,6 +284,8 @@ TEST_F(SecureWebSocket, ServersThatCannotBeTrustedAreRefused) {
         {"other", "tls12", "localhost", "verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n"},
         {"other", "tls12", "127.0.0.1", "verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n"},
         {"self", "tls12", "localhost", "verifySSLCertificateChainApple: Certificate not trusted\n"},
+        // Trust is judged before the host.
+        {"expired", "tls12", "localhost", "verifySSLCertificateChainApple: Certificate not trusted\n"},
         {"localhost", "tls11", "localhost", nullptr},
     };
     for (const Case& c : cases) {
@@ -291,6 +300,49 @@ TEST_F(SecureWebSocket, ServersThatCannotBeTrustedAreRefused) {
         EXPECT_TRUE(Logged("): SSL handshake failed.\n"));
         FreeSocket(client);
     }
+}
+
+TEST_F(SecureWebSocket, ABurstToAServerThatStopsReadingAllArrivesOnceItReadsAgain) {
+    Front front("localhost", "small", ServerPort());
+    ASSERT_NE(front.port, 0);
+    const int32_t client = Network_CreateSocket(eSocketType_wss, false, 0);
+    ASSERT_EQ(Connect(client, "wss://localhost:" + std::to_string(front.port) + "/"), 1);
+    ASSERT_TRUE(StepUntil([&] { return Find(NETWORK_EVENT_CONNECT, m_server) != nullptr; }));
+    const int32_t accepted = static_cast<int32_t>((*Find(NETWORK_EVENT_CONNECT, m_server))["socket"]);
+    // Small socket buffers on both ends, so that the burst backs up into the
+    // TLS stream and the client's send buffer while no step runs (the server
+    // reads nothing).
+    const int small = 16384;
+    setsockopt(Network_SocketOf(client)->m_descriptor, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(Network_SocketOf(accepted)->m_descriptor, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string sent;
+    for (int i = 0; i < 40; ++i) {
+        std::string message(60u << 10, static_cast<char>('a' + i % 26));
+        message.replace(0, 4, std::to_string(1000 + i));
+        ASSERT_EQ(Network_SendRaw(client, reinterpret_cast<const uint8_t*>(message.data()),
+                                  static_cast<int32_t>(message.size()), 0),
+                  static_cast<int32_t>(message.size()))
+            << "message " << i;
+        sent += message;
+    }
+    // The server reads again: every byte arrives, in order.
+    const auto received = [&] {
+        std::string got;
+        for (const Event68& e : m_events)
+            if (e["type"] == static_cast<double>(NETWORK_EVENT_DATA) && e["id"] == accepted) got += e.bytes;
+        return got;
+    };
+    size_t seen = 0;
+    const bool all = StepUntil([&] {
+        seen = 0;
+        for (const Event68& e : m_events)
+            if (e["type"] == static_cast<double>(NETWORK_EVENT_DATA) && e["id"] == accepted) seen += e.bytes.size();
+        return seen >= sent.size();
+    });
+    EXPECT_TRUE(all) << seen << " of " << sent.size() << " bytes arrived";
+    const std::string got = received();
+    EXPECT_TRUE(got == sent);
+    EXPECT_FALSE(Logged("write failed"));
 }
 
 TEST_F(SecureWebSocket, ASilentServerLetsTheHandshakeExpire) {
