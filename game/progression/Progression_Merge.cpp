@@ -30,8 +30,7 @@ Rule RuleOf(const std::string& name) {
     static const char* const larger[] = {"totalSaws", "phantomTotalSaws", "barrageTotalSaws", "totalDeaths",
                                          "phantomTotalDeaths", "barrageTotalDeaths", "highscore", "phantomHighscore",
                                          "barrageHighscore", "suddenDeathCount", "phantomSuddenDeathCount",
-                                         "unlockCount", "sessionCount", "earlyPlayer", "playedTutorial",
-                                         "consoleEdited"};
+                                         "unlockCount", "sessionCount", "earlyPlayer", "playedTutorial"};
     static const char* const selection[] = {"characterIndex", "sawbladeIndex", "gameBackgroundIndex",
                                             "excludedCharacters", "excludedVudirivud", "excludedBackgrounds"};
     for (const char* n : larger)

@@ -114,10 +114,6 @@ constexpr MemberInfo kMembers[] = {
     // The two character unlock flags start-up reads.
     {"zaDiruzivUduzadOvive", Kind::Flag, 0, Rule::None, 0, 0},
     {"raVirarivAzIdarur", Kind::Flag, 0, Rule::None, 0, 0},
-    // Set for good once a debug console command changed the player's
-    // progress (tickets, unlocks, the record itself); a file without it (an
-    // older one) loads as unmarked.
-    {"consoleEdited", Kind::Flag, 0, Rule::None, 0, 0},
 };
 
 // The highest index each unlock list may hold, and each exclusion list.

@@ -1,8 +1,6 @@
 // The game's own console commands, registered by `AddCustomCommands` on the
 // console at its creation. Each closes the console, acts on the running
-// game, and on a failure opens the console again with a red error line. A
-// command that changes the player's progress (the record, unlocks, a
-// round's rules or score) marks the save record, which keeps the mark.
+// game, and on a failure opens the console again with a red error line.
 #include "content/Game_Assets.h"
 #include "customisation/Customisation.h"
 #include "effects/Effects.h"
@@ -23,7 +21,6 @@ ZK_VARIABLE(objType)
 ZK_VARIABLE(mGameTimer)
 ZK_VARIABLE(_maxTime)
 ZK_VARIABLE(tickets)
-ZK_VARIABLE(consoleEdited)
 ZK_VARIABLE(AddCommand)
 ZK_VARIABLE(mCommands)
 ZK_VARIABLE(PushState)
@@ -53,9 +50,6 @@ Value StateAt(const zk::Call& fn, const Value& index) {
     return fn.call(fun::ds_list_find_value, zk::On(Manager())[var::mStates].Get(), index);
 }
 
-// saveData.consoleEdited = true: saved with the record from then on.
-void MarkProgressEdited() { zk::On(zk::global[var::saveData].Get())[var::consoleEdited] = Value::Bool(true); }
-
 // try { close the console; action } catch (e) { open it again; error line }
 void Run(zk::Call& fn, Action action) {
     try {
@@ -75,15 +69,12 @@ void GenOutline(zk::Call& fn, const Value& words) {
 }
 
 void ChangeStateByName(zk::Call& fn, const Value& words) {
-    const Value state = NewById(fn, fn.call(fun::asset_get_index, Word(words, 1)));
-    MarkProgressEdited();  // any screen, an unlock screen among them
-    fn.callOn(Manager(), var::ChangeState, state);
+    fn.callOn(Manager(), var::ChangeState, NewById(fn, fn.call(fun::asset_get_index, Word(words, 1))));
 }
 
 void SetReal(zk::Call& fn, const Value& words) {
     const Value target = fn.call(fun::asset_get_index, Word(words, 1));
     fn.call(fun::variable_instance_set, target, Word(words, 2), fn.call(fun::real, Word(words, 3)));
-    MarkProgressEdited();
 }
 
 void RestartGame(zk::Call& fn, const Value&) {
@@ -94,7 +85,6 @@ void RestartGame(zk::Call& fn, const Value&) {
 
 void ClearSave(zk::Call& fn, const Value&) {
     zk::global[var::saveData] = zk::New(fn, zkc_Script_GameSaveData_code);
-    MarkProgressEdited();
     fn.callOn(zk::global[var::saveData].Get(), var::SaveToFile);
     fn.call(fun::game_restart);
 }
@@ -103,7 +93,6 @@ void Tickets(zk::Call& fn, const Value& words) {
     const Value amount = fn.call(fun::real, Word(words, 1));
     const Value save = zk::global[var::saveData];
     zk::On(save)[var::tickets] = zk::On(save)[var::tickets].Get() + amount;
-    MarkProgressEdited();
     fn.callOn(save, var::SaveToFile);
     fn.call(fun::game_restart);
 }
@@ -115,7 +104,6 @@ void BgTile(zk::Call& fn, const Value& words) {
 
 void Unlock(zk::Call& fn, const Value& words) {
     fn.call(zkc_Script_unlock_character, fn.call(fun::real, Word(words, 1)));
-    MarkProgressEdited();
 }
 
 void MergeCsv(zk::Call& fn, const Value&) {
@@ -123,7 +111,6 @@ void MergeCsv(zk::Call& fn, const Value&) {
 }
 
 void LocalizeTest(zk::Call& fn, const Value&) {
-    MarkProgressEdited();  // the walk sets the locale and visits the unlock screens
     fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_LocalizationTest);
 }
 
@@ -143,18 +130,14 @@ void MusicTest(zk::Call& fn, const Value&) {
     const Value timer = zk::On(top)[var::mGameTimer];
     fn.callOn(timer, var::SetTime, 10000.0);
     zk::On(timer)[var::_maxTime] = 10000.0;
-    MarkProgressEdited();
 }
 
 void Hype(zk::Call& fn, const Value&) {
-    MarkProgressEdited();
     Post(fn, GameEvent::HYPE_MODE_STARTED, zk::NewStruct());
 }
 
 void PhantomUnlock(zk::Call& fn, const Value&) {
-    const Value state = zk::New(fn, zkc_Script_PhantomModeUnlockState_code);
-    MarkProgressEdited();
-    fn.callOn(Manager(), var::ChangeState, state);
+    fn.callOn(Manager(), var::ChangeState, zk::New(fn, zkc_Script_PhantomModeUnlockState_code));
 }
 
 void SunRay(zk::Call& fn, const Value&) {

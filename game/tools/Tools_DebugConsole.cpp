@@ -361,17 +361,19 @@ static bool KeysReachConsole(zk::Call& fn) {
 ZK_EVENT(o_DebugConsole, Step) {
     const Value manager = zk::global[var::gameStateManager];
     const bool keys = fn.builtin(var::keyboard_lastkey).Get() != -1.0 && KeysReachConsole(fn);
-    if (keys && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`") &&
-        (static_cast<bool>(fn.self[var::mActive].Get()) || !InTransit(fn, manager))) {
-        const bool open = !static_cast<bool>(fn.self[var::mActive].Get());
-        fn.self[var::mActive] = Value::Bool(open);
-        if (open)
-            fn.callOn(manager, var::PushState, zk::New(fn, zkc_Script_DebugConsoleState_code));
-        else
-            fn.callOn(manager, var::PopState);
+    // A backquote refused during a wipe is consumed as well: never typed.
+    if (keys && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`")) {
+        if (static_cast<bool>(fn.self[var::mActive].Get()) || !InTransit(fn, manager)) {
+            const bool open = !static_cast<bool>(fn.self[var::mActive].Get());
+            fn.self[var::mActive] = Value::Bool(open);
+            if (open)
+                fn.callOn(manager, var::PushState, zk::New(fn, zkc_Script_DebugConsoleState_code));
+            else
+                fn.callOn(manager, var::PopState);
+            zk::global[var::pause] = Value::Bool(open);
+            if (open) zk::On(Entry(fn, 0))[var::text] = fn.self[var::mPrevCommand].Get();
+        }
         fn.builtin(var::keyboard_lastkey) = Value(-1.0);
-        zk::global[var::pause] = Value::Bool(open);
-        if (open) zk::On(Entry(fn, 0))[var::text] = fn.self[var::mPrevCommand].Get();
     }
     const Value key = fn.builtin(var::keyboard_lastkey);
     if (keys && key != -1.0) {

@@ -154,8 +154,7 @@ void FPSWindow::Draw() {
             }
             if (!histories.empty()) {
                 const PlotHistory& h = histories[0];
-                OverlayPlot::LineRing("FrameTime", h.points.data(), static_cast<int32_t>(h.points.size()), h.offset,
-                                      0xffffffffu);
+                OverlayPlot::LineRing("FrameTime", h.points.data(), static_cast<int32_t>(h.points.size()), h.offset);
             }
             OverlayPlot::End();
         }

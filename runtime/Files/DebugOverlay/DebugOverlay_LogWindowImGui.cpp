@@ -95,10 +95,7 @@ void Console_ParseArgument(RValue* out, const char* text) {
 void Console_Execute(int32_t argc, char** argv, bool quiet) {
     if (argc < 1) return;
     int32_t id = -1;
-    if (!FindFunctionId(argv[0], &id) || id < 0) {
-        const int32_t script = Script_FindIndex(argv[0]);
-        id = script >= 0 ? FUNCTION_ID_SCRIPT_BASE + script : -1;
-    }
+    if (!FindFunctionId(argv[0], &id) || id < 0) id = Script_FindIndex(argv[0]);
     auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
     if (id >= 0) {
         std::vector<RValue> values(static_cast<size_t>(argc));
@@ -140,7 +137,13 @@ void Console_Execute(int32_t argc, char** argv, bool quiet) {
         value.val = 0.0;
         value.flags = 0;
         value.kind = KIND_NUMBER;
-        Variable_BuiltIn_Get(global, variable, 0, &value);
+        // The global is no instance: a per-instance variable has nothing to
+        // read there and answers the preset 0, as does a getter that writes
+        // nothing.
+        if (variable >= g_BuiltinVariableFirstGlobal) {
+            PFUNC_BuiltInVarGet getter = g_BuiltinVariables[variable].m_getter;
+            if (getter != nullptr) getter(global, 0, &value);
+        }
         if (!quiet) LogConsole.Output("%s\n", QBGetString(1, &value, 0));
         RValue_Free(&value);
         return;
@@ -298,7 +301,7 @@ void ZKLogWindow::DrawCompletionPopup(ImVec2 position, ImVec2 size, bool* focuse
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_HorizontalScrollbar |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
+                                   ImGuiWindowFlags_NoNav;
     ImGui::Begin("input_popup", nullptr, flags);
     ImGui::PushAllowKeyboardFocus(false);
     for (int32_t i = 0; i < static_cast<int32_t>(candidates.size()); ++i) {
@@ -329,7 +332,7 @@ void ZKLogWindow::Draw() {
         std::lock_guard<std::recursive_mutex> lock(g_ImGuiTextMutex);
         const ImGuiStyle& style = ImGui::GetStyle();
         const float reserve = style.ItemSpacing.y + ImGui::GetFrameHeightWithSpacing();
-        ImGui::BeginChild("scrolling", ImVec2(0.0f, -reserve), false, ImGuiWindowFlags_HorizontalScrollbar);
+        ImGui::BeginChild("scrolling", ImVec2(0.0f, -reserve), false, 0);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 1.0f));
         size_t length = 0;
         const char* text = DebugOverlay_LogTextLocked(&length);

@@ -39,10 +39,9 @@ TEST_F(HarnessProgressionSave, ANewRecordHoldsTheInitialValuesAndComesBackEqualF
                  {"playMusic", "true"}, {"playedTutorial", "false"}, {"backgroundIndex", "-1"},
                  {"unlockedCharacters", "[0]"}, {"unlockedVudirivud", "[0]"}, {"unlockedBackgrounds", "[0]"},
                  {"excludedCharacters", "[]"}, {"camShakeAmt", "1"}, {"useHaptics", "true"},
-                 {"zaDiruzivUduzadOvive", "false"}, {"raVirarivAzIdarur", "false"}, {"display", "0"},
-                 {"consoleEdited", "false"}};
+                 {"zaDiruzivUduzadOvive", "false"}, {"raVirarivAzIdarur", "false"}, {"display", "0"}};
     for (const Case& c : cases) EXPECT_EQ(Json(g, record, c.member), c.json) << c.member;
-    EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 53);
+    EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 52);
     // The device's locale is an integer member, written as a JSON integer.
     EXPECT_EQ(entitiestest::Text(g.Call("typeof", {g.Member(record, "locale")})), "int64");
 
@@ -102,6 +101,8 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         {"{\"version\":5,\"locale\":5,\"display\":1,\"highscore\":50,\"mFutureKey\":7}", 5, 5, 1, 50},
         // the names of the record's methods are no members: dropped too
         {"{\"version\":4,\"locale\":5,\"display\":1,\"SaveToFile\":131,\"LoadFromFile\":132}", 4, 5, 1, 0},
+        // a mark earlier builds wrote after a console command: dropped
+        {"{\"version\":4,\"locale\":5,\"display\":1,\"highscore\":7,\"consoleEdited\":true}", 4, 5, 1, 7},
     };
     for (const Case& c : cases) {
         dir.Write("save.dat", c.file);
@@ -114,9 +115,9 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         EXPECT_EQ(g.Member(record, "display").Real(), c.display) << c.file;
         EXPECT_EQ(g.Member(record, "highscore").Real(), c.highscore) << c.file;
         EXPECT_EQ(g.Member(record, "tickets").Real(), 10) << c.file;
-        EXPECT_FALSE(static_cast<bool>(g.Member(record, "consoleEdited"))) << c.file << ": a file without the mark";
         EXPECT_FALSE(g.Call("variable_struct_exists", {record, Value::String("mFutureKey")})) << c.file;
-        EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 53) << c.file;
+        EXPECT_FALSE(g.Call("variable_struct_exists", {record, Value::String("consoleEdited")})) << c.file;
+        EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 52) << c.file;
         EXPECT_TRUE(g.Call("is_method", {g.Member(record, "SaveToFile")})) << c.file;
         EXPECT_TRUE(g.Call("is_method", {g.Member(record, "LoadFromFile")})) << c.file;
         EXPECT_EQ(Count(g.Log().substr(before.size()), "moved aside"), 0u) << c.file;

@@ -1,9 +1,9 @@
 // The debug console in the running game: keys reach it only in a run
 // started with -debug; there the backquote opens and closes it over a round,
 // typed keys edit the input line, each command line leaves the stack, the
-// globals, the history and the save record's mark as it should, the
-// on-screen log keeps its pinned lines, and debug drawing skips a destroyed
-// target.
+// globals and the history as it should and the save record with its own
+// members only, the on-screen log keeps its pinned lines, and debug drawing
+// skips a destroyed target.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -52,7 +52,19 @@ struct Console {
         : game({{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "GamePlayState 0"}}, options) {
         game.Frames(3);
     }
-    bool Marked() { return static_cast<bool>(game.Member(game.Global("saveData"), "consoleEdited")); }
+    // The save record holds only its own members: no key of a command's.
+    bool Marked() {
+        return static_cast<bool>(
+            game.Call("variable_struct_exists", {game.Global("saveData"), Value::String("consoleEdited")}));
+    }
+    bool CharacterUnlocked(double index) {
+        return static_cast<bool>(game.Call(
+            "script_execute", {game.Call("asset_get_index", {Value::String("is_character_unlocked")}), Value(index)}));
+    }
+    std::string SaveFile() {
+        std::ifstream file(dir / "save.dat");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
     Value Self() { return game.Global("debugConsole"); }
     Value Get(const char* name) { return game.Member(Self(), name); }
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
@@ -104,7 +116,8 @@ TEST(HarnessConsole, KeysReachTheConsoleOnlyInARunStartedWithDebug) {
         EXPECT_EQ(c.LineText(0), row.keys ? "u" : "");
         c.Submit("unlock 5");
         EXPECT_EQ(c.LineText(1), row.keys ? "unlock 5" : "");
-        EXPECT_EQ(c.Marked(), row.keys);
+        EXPECT_EQ(c.CharacterUnlocked(5), row.keys);
+        EXPECT_FALSE(c.Marked());
         EXPECT_EQ(c.game.Member(c.game.Global("saveData"), "tickets").Real(), tickets);
     }
 }
@@ -152,6 +165,7 @@ TEST(HarnessConsole, BackquoteWaitsForTheWipe) {
     c.Toggle();
     EXPECT_FALSE(c.Open());
     EXPECT_EQ(c.TopType(), "TransitOutState");
+    EXPECT_EQ(c.LineText(0), "") << "the refused backquote is consumed, never typed";
     c.game.Frames(25);  // out over, the wipe coming in
     EXPECT_EQ(c.TopType(), "TransitInState");
     c.Toggle();
@@ -164,27 +178,25 @@ TEST(HarnessConsole, BackquoteWaitsForTheWipe) {
 }
 
 // Each line typed into an open console: whether it stays open, the newest
-// history line's text, colour and alpha, whether the save record is marked
-// (for good: a failed command and one that leaves progress alone mark
-// nothing), and what else it changed.
+// history line's text, colour and alpha, and what else it changed (never a
+// key of its own in the save record).
 TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
     struct Case {
         const char* line;
         bool open;
         const char* history;  // "" = the line itself, dimmed
         double colour;
-        bool marked;
     };
     const Case cases[] = {
-        {"goto rm_nowhere", true, "*", kRed, false},
-        {"tickets", true, "*", kRed, false},
-        {"changestate NoSuchState", true, "*", kRed, false},
-        {"unlock 0", true, "Character already unlocked", kRed, false},
-        {"debugdraw", true, "", kWhite, false},
-        {"bgindex 1", false, "", kWhite, false},
-        {"hype", false, "", kWhite, true},
-        {"localizetest", false, "", kWhite, true},
-        {"changestate MenuState", false, "", kWhite, true},
+        {"goto rm_nowhere", true, "*", kRed},
+        {"tickets", true, "*", kRed},
+        {"changestate NoSuchState", true, "*", kRed},
+        {"unlock 0", true, "Character already unlocked", kRed},
+        {"debugdraw", true, "", kWhite},
+        {"bgindex 1", false, "", kWhite},
+        {"hype", false, "", kWhite},
+        {"localizetest", false, "", kWhite},
+        {"changestate MenuState", false, "", kWhite},
     };
     Console c;
     ASSERT_TRUE(c.game.Started()) << c.game.Error();
@@ -201,7 +213,7 @@ TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
             EXPECT_EQ(c.LineText(1), k.history) << k.line;
         else
             EXPECT_FALSE(c.LineText(1).empty()) << k.line;
-        EXPECT_EQ(c.Marked(), k.marked) << k.line;
+        EXPECT_FALSE(c.Marked()) << k.line;
         if (k.colour == kRed) {
             EXPECT_EQ(c.game.Member(c.Line(1), "alpha").Real(), 1.0) << k.line;
             EXPECT_EQ(c.TopType(), "DebugConsoleState") << k.line;
@@ -234,11 +246,29 @@ TEST(HarnessConsole, TicketsAddsSavesAndRestarts) {
     c.game.Frames(5);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(c.dir.c_str()) / "save.dat"));
     EXPECT_EQ(c.game.Member(c.game.Global("saveData"), "tickets").Real(), before + 50);
-    // The saved record carries the mark, and the restarted game read it back.
-    std::ifstream file(c.dir / "save.dat");
-    const std::string saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_NE(saved.find("\"consoleEdited\":true"), std::string::npos) << saved;
-    EXPECT_TRUE(c.Marked());
+    // The saved record holds its own members only.
+    const std::string saved = c.SaveFile();
+    EXPECT_EQ(saved.find("consoleEdited"), std::string::npos) << saved;
+    EXPECT_FALSE(c.Marked());
+}
+
+// "clearsave" writes a new record, every member at its initial value, and
+// restarts with it.
+TEST(HarnessConsole, ClearSaveWritesARecordOfInitialValuesOnly) {
+    Console c;
+    ASSERT_TRUE(c.game.Started()) << c.game.Error();
+    c.game.Call("variable_struct_set", {c.game.Global("saveData"), Value::String("tickets"), Value(77.0)});
+    c.Toggle();
+    c.Submit("clearsave");
+    c.game.Frames(5);
+    const std::string saved = c.SaveFile();
+    const Value record = c.game.Call("json_parse", {Value::String(saved.c_str())});
+    ASSERT_TRUE(static_cast<bool>(c.game.Call("is_struct", {record}))) << saved;
+    EXPECT_EQ(c.game.Call("array_length", {c.game.Call("variable_struct_get_names", {record})}).Real(), 52) << saved;
+    EXPECT_EQ(saved.find("consoleEdited"), std::string::npos) << saved;
+    EXPECT_EQ(c.game.Member(record, "tickets").Real(), 10) << saved;
+    EXPECT_EQ(c.game.Member(c.game.Global("saveData"), "tickets").Real(), 10);
+    EXPECT_FALSE(c.Marked());
 }
 
 // LogToScreen: unpinned lines up to 20, pins first and in place.

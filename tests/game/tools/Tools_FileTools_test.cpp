@@ -74,43 +74,49 @@ struct ToolRun {
     }
 };
 
+// The file named in a folder, and a bare name (read where the file layer
+// reads a relative name, as any other path).
 TEST(HarnessToolFiles, MergeFoldsOneLanguageIntoTheTable) {
-    ToolRun run("import/de.csv\nout/table.csv\n");
-    ASSERT_TRUE(run.game->Started()) << run.game->Error();
-    std::filesystem::create_directories(run.Path("import"));
-    std::filesystem::create_directories(run.Path("out"));
-    std::ofstream(run.Path("import/de.csv")) << "achievements,\"ER,FOLGE\"\n"
-                                                "daily,Zeile\\nzwei\n"
-                                                "daily,TAEGLICH\n"
-                                                "no_comma_line\n";
-    run.Submit("mergecsv");
-    std::ifstream in(run.Path("out/table.csv"));
-    ASSERT_TRUE(in) << "the table is written";
-    std::string line;
-    // Lines end as the file layer writes them (a carriage return and a line feed).
-    auto next = [&] {
-        const bool read = static_cast<bool>(std::getline(in, line));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return read;
-    };
-    next();
-    EXPECT_EQ(line, "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi");
-    int rows = 0;
-    std::string achievements, daily;
-    while (next()) {
-        ++rows;
-        const std::vector<std::string> fields = Split(line, '|');
-        EXPECT_EQ(fields.size(), 13u) << line;
-        if (fields[0] == "achievements") achievements = fields[3];
-        if (fields[0] == "daily") daily = fields[3];
-        EXPECT_NE(fields[0], "no_comma_line") << "only English keys make rows";
+    for (const char* input : {"import/de.csv", "de.csv"}) {
+        SCOPED_TRACE(input);
+        ToolRun run(std::string(input) + "\nout/table.csv\n");
+        ASSERT_TRUE(run.game->Started()) << run.game->Error();
+        std::filesystem::create_directories(run.Path("import"));
+        std::filesystem::create_directories(run.Path("out"));
+        std::ofstream(run.Path(input)) << "achievements,\"ER,FOLGE\"\n"
+                                          "daily,Zeile\\nzwei\n"
+                                          "daily,TAEGLICH\n"
+                                          "no_comma_line\n";
+        run.Submit("mergecsv");
+        std::ifstream in(run.Path("out/table.csv"));
+        ASSERT_TRUE(in) << "the table is written";
+        std::string line;
+        // Lines end as the file layer writes them (a carriage return and a line feed).
+        auto next = [&] {
+            const bool read = static_cast<bool>(std::getline(in, line));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return read;
+        };
+        next();
+        EXPECT_EQ(line, "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi");
+        int rows = 0;
+        std::string achievements, daily;
+        while (next()) {
+            ++rows;
+            const std::vector<std::string> fields = Split(line, '|');
+            EXPECT_EQ(fields.size(), 13u) << line;
+            if (fields[0] == "achievements") achievements = fields[3];
+            if (fields[0] == "daily") daily = fields[3];
+            EXPECT_NE(fields[0], "no_comma_line") << "only English keys make rows";
+        }
+        EXPECT_GT(rows, 100);
+        EXPECT_EQ(achievements, "ER,FOLGE") << "quotes gone, later commas kept";
+        EXPECT_EQ(daily, "TAEGLICH") << "a repeated key keeps its last text";
+        const Value german = run.game->Call(
+            "array_get", {run.game->Member(run.game->Global("textManager"), "mTexts"), Value(2.0)});
+        EXPECT_EQ(run.game->Call("ds_map_find_value", {german, Value::String("no_comma_line")}).Kind(),
+                  KIND_UNDEFINED);
     }
-    EXPECT_GT(rows, 100);
-    EXPECT_EQ(achievements, "ER,FOLGE") << "quotes gone, later commas kept";
-    EXPECT_EQ(daily, "TAEGLICH") << "a repeated key keeps its last text";
-    const Value german = run.game->Call(
-        "array_get", {run.game->Member(run.game->Global("textManager"), "mTexts"), Value(2.0)});
-    EXPECT_EQ(run.game->Call("ds_map_find_value", {german, Value::String("no_comma_line")}).Kind(), KIND_UNDEFINED);
 }
 
 TEST(HarnessToolFiles, CancelledOpenDialogAsksNothingMore) {

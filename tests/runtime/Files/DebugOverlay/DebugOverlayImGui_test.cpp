@@ -20,10 +20,13 @@
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
 #include "Timing.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "support/GLDevice.h"
 #include "../Runner/Runner_FormTestSupport.h"
 
 #include <imgui_internal.h>
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -286,6 +289,42 @@ TEST_F(OverlayFrame, ATypedLineRunsAndUpRecallsItFromTheHistory) {
     DebugOverlay_LogClear();
 }
 
+TEST_F(OverlayFrame, TheLogClipsLongLinesAndTheCompletionPopupTakesTheFocusWhenItAppears) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    DebugOverlay_LogClear();
+    LogConsole.Output("%s\n", std::string(300, 'w').c_str());
+    for (int32_t i = 0; i < 3; ++i) Frame();  // the input line takes the focus
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    ImGuiWindow* scrolling = nullptr;
+    for (ImGuiWindow* child : console->DC.ChildWindows)
+        if (std::strstr(child->Name, "scrolling") != nullptr) scrolling = child;
+    ASSERT_NE(scrolling, nullptr);
+    EXPECT_EQ(scrolling->Flags & ImGuiWindowFlags_HorizontalScrollbar, 0);
+    EXPECT_FALSE(scrolling->ScrollbarX);
+    // "fp" and Tab open the popup (the built-in variables are candidates),
+    // which takes the focus on its first frame.
+    const bool ownTable = g_BuiltinVariableCount == 0;
+    if (ownTable) Variable_BuiltIn_Init();
+    DebugOverlay_AddInputCharacter('f');
+    DebugOverlay_AddInputCharacter('p');
+    Frame();
+    IO_State.keyDown[9] = 1;
+    Frame();
+    IO_State.keyDown[9] = 0;
+    Frame();
+    ImGuiWindow* popup = Window("input_popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->Active);
+    EXPECT_EQ(popup->Flags & ImGuiWindowFlags_NoFocusOnAppearing, 0);
+    IO_State.keyDown[27] = 1;  // Escape closes it
+    Frame();
+    IO_State.keyDown[27] = 0;
+    Frame();
+    if (ownTable) Variable_BuiltIn_Free();
+    DebugOverlay_LogClear();
+}
+
 TEST_F(OverlayFrame, ShowDebugOverlayOpensTheFPSWindowCollapsedAndTheScaleDividesTheDisplay) {
     const bool on = true;
     DebugOverlaySwitches_Show(&on, &on, nullptr, nullptr);
@@ -376,20 +415,22 @@ TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
     ASSERT_TRUE(min.y >= 8.0f && max.y + 8.0f < 480.0f && max.x >= 8.0f && max.x <= 640.0f)
         << "the plot lies outside the frame: " << min.x << "," << min.y << " to " << max.x << "," << max.y;
     const std::vector<uint32_t> pixels = Pixels();
-    // White pixels of the frame-time line at 80 % of the height at the right
-    // end (this test's samples, the newest); none a few rows lower.
-    auto whiteInRow = [&](float y) {
+    // Pixels of the frame-time line at 80 % of the height at the right end
+    // (this test's samples, the newest), in the plot's first colour of its
+    // default map, (76, 114, 176); none a few rows lower.
+    auto lineInRow = [&](float y) {
         int32_t n = 0;
         const int32_t row = static_cast<int32_t>(y);
         for (int32_t x = static_cast<int32_t>(max.x) - 8; x < static_cast<int32_t>(max.x); ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(row * 640 + x)];
-            if ((p & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p >> 16 & 0xff) > 200) ++n;
+            const int32_t p = static_cast<int32_t>(pixels[static_cast<size_t>(row * 640 + x)]);
+            const int32_t r = p & 0xff, g = p >> 8 & 0xff, b = p >> 16 & 0xff;
+            if (b > 140 && b - r > 60 && g > r && b > g) ++n;
         }
         return n;
     };
     const float line = max.y - 0.8f * (max.y - min.y);
-    EXPECT_GT(whiteInRow(line) + whiteInRow(line - 1) + whiteInRow(line + 1), 0);
-    EXPECT_EQ(whiteInRow(line + 6), 0);
+    EXPECT_GT(lineInRow(line) + lineInRow(line - 1) + lineInRow(line + 1), 0);
+    EXPECT_EQ(lineInRow(line + 6), 0);
 }
 
 TEST_F(OverlayFrame, ForceCollectionMakesTheNextCollectorStepAFullOne) {

@@ -3,6 +3,7 @@
 #include "DebugOverlay/DebugOverlay_LogWindow.h"
 
 #include "Base/Debug_Console.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "support/GameBundle.h"
 
 #include <cstring>
@@ -14,12 +15,19 @@ void Capture(const char* line) { s_lines.emplace_back(line); }
 
 class ConsoleCommands : public testsupport::GameBundleTest {
 protected:
+    // The built-in variables' table, made here when no earlier test left one.
+    bool ownTable = false;
     void SetUp() override {
         GameBundleTest::SetUp();
+        ownTable = g_BuiltinVariableCount == 0;
+        if (ownTable) Variable_BuiltIn_Init();
         s_lines.clear();
         Console_SetSystemLog(Capture);
     }
-    void TearDown() override { Console_SetSystemLog(nullptr); }
+    void TearDown() override {
+        Console_SetSystemLog(nullptr);
+        if (ownTable) Variable_BuiltIn_Free();
+    }
     static void Run(const char* line) {
         std::string copy = line;
         std::vector<char*> args = Console_Tokenise(copy.data());
@@ -54,6 +62,10 @@ TEST_F(ConsoleCommands, FunctionsRunVariablesPrintAndUnknownNamesAreReported) {
         {"show_debug_message \"hello there\"", "hello there"},
         {"string_length \"four\"", "4"},
         {"is_keyboard_used_debug_overlay", "0"},
+        // Per-instance variables: the global is no instance, nothing is read.
+        {"x", "0"},
+        {"bbox_left", "0"},
+        {"sprite_width", "0"},
         {"no_such_command 1", "ERROR : unknown command \"no_such_command\""},
     };
     for (const auto& c : cases) {
@@ -66,6 +78,7 @@ TEST_F(ConsoleCommands, FunctionsRunVariablesPrintAndUnknownNamesAreReported) {
     Run("fps_real");
     ASSERT_EQ(s_lines.size(), 1u);
     EXPECT_STRNE(s_lines[0].c_str(), "");
+    EXPECT_EQ(s_lines[0].find("ERROR"), std::string::npos) << s_lines[0];
 }
 
 TEST_F(ConsoleCommands, CandidatesContainTheWordThoseBeginningWithItFirstShorterFirst) {
