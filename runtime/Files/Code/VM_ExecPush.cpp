@@ -126,6 +126,16 @@ const char* KeyText(const RValue& key, RValue* holder) {
     return holder->pRefString && holder->pRefString->m_text ? holder->pRefString->m_text : "";
 }
 
+// A key's text, released on every way out (also when a read raises).
+struct KeyName {
+    RValue text;
+    const char* name;
+    explicit KeyName(const RValue& key) : name(KeyText(key, &text)) {}
+    ~KeyName() { RValue_Free(&text); }
+    KeyName(const KeyName&) = delete;
+    KeyName& operator=(const KeyName&) = delete;
+};
+
 bool ReadOnHolder(const RValue& holder, int32_t slot, const char* name, const VarRef& ref, VMFrame* frame,
                   RValue* out);
 
@@ -143,9 +153,8 @@ bool ReadByKey(const VarRef& ref, VMFrame* frame, RValue* out) {
         // The member the key names; one the struct lacks or holds unset is
         // looked for along the property chain.
         if (!JS_GetByKey(&value, &ref.key, out) || KindOf(*out) == KIND_UNSET) {
-            RValue text;
-            if (const char* name = KeyText(ref.key, &text)) JS_Get(static_cast<CObjectBase*>(c.ptr), out, name);
-            RValue_Free(&text);
+            const KeyName key(ref.key);
+            if (key.name) JS_Get(static_cast<CObjectBase*>(c.ptr), out, key.name);
         }
         if (KindOf(*out) == KIND_UNSET) RValue_SetUndefined(out);
         return true;
@@ -162,12 +171,9 @@ bool ReadByKey(const VarRef& ref, VMFrame* frame, RValue* out) {
     }
     default: {
         // The variable the key names, on what the container designates.
-        RValue text;
-        const char* name = KeyText(ref.key, &text);
-        const int32_t slot = name ? Variable_FindSlot(nullptr, name) : -1;
-        const bool read = name && ReadOnHolder(c, slot, name, ref, frame, out);
-        RValue_Free(&text);
-        return read;
+        const KeyName key(ref.key);
+        const int32_t slot = key.name ? Variable_FindSlot(nullptr, key.name) : -1;
+        return key.name && ReadOnHolder(c, slot, key.name, ref, frame, out);
     }
     }
 }
@@ -504,6 +510,11 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
     GCContextScope context(nullptr);
     VarRef ref;
     sp = Decode(word, sp, operand, &ref);
+    // What the reference took goes on every way out, also when a failed read raises.
+    struct Release {
+        VarRef* ref;
+        ~Release() { ReleaseRef(ref); }
+    } release{&ref};
     RValue value;
     g_ArrayIndexError.m_set = 0;
     const bool ok = Read(ref, frame, &value);
@@ -532,7 +543,6 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         }
         RValue_SetUndefined(&value);
     }
-    ReleaseRef(&ref);
     return VM_PushValue(sp, value);
 }
 
