@@ -68,15 +68,18 @@ ZK_METHOD(MergeCSVState, OnEnter) {
     const Value slash = fn.call(fun::string_last_pos, ZK_STR("/"), path);
     const Value backslash = fn.call(fun::string_last_pos, ZK_STR("\\"), path);
     const Value pos = slash > backslash ? slash : backslash;
-    const Value base =
-        pos > 0.0 ? fn.call(fun::string_copy, path, pos + Value(1.0),
-                            fn.call(fun::string_length, path) - pos + Value(2.0))
-                  : path;
-    const Value index = fn.call(fun::ds_map_find_value, indexes, base);
-    const Value file =
-        fn.call(fun::is_undefined, index) ? Value(-1.0) : fn.call(fun::file_text_open_read, path);
-    if (fn.call(fun::is_undefined, index))
-        fn.call(fun::show_debug_message, ZK_STR("MergeCSVState: no locale reads from ") + base);
+    // A path with no separator at all reads nothing: the table is written as it stands.
+    Value file(-1.0);
+    Value index;
+    if (pos > 0.0) {
+        const Value base = fn.call(fun::string_copy, path, pos + Value(1.0),
+                                   fn.call(fun::string_length, path) - pos + Value(2.0));
+        index = fn.call(fun::ds_map_find_value, indexes, base);
+        if (fn.call(fun::is_undefined, index))
+            fn.call(fun::show_debug_message, ZK_STR("MergeCSVState: no locale reads from ") + base);
+        else
+            file = fn.call(fun::file_text_open_read, path);
+    }
     if (file >= 0.0) {
         const Value table = zk::On(zk::global[var::textManager].Get())[var::mTexts][index.Int()];
         while (!static_cast<bool>(fn.call(fun::file_text_eof, file))) {
