@@ -19,6 +19,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_FileInternal.h"
+#include "Function/Function_MathBuiltins.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Base/Function_Result.h"
 #include "Hash.h"
@@ -942,36 +943,9 @@ int32_t JSON_TextToDsMap(const char* text, int32_t mapIndex) {
     return -1;
 }
 
-bool RefValue_IsLive(int32_t type, int32_t index) {
-    uint32_t family = static_cast<uint32_t>(type) >> 24;
-    if (family == 1) return Asset_GetName(index, type & 0xFF) != nullptr;
-    switch (type) {
-    case REFTYPE_DS_LIST: return g_DSLists.At(index) != nullptr;
-    case REFTYPE_DS_MAP: return g_DSMaps.At(index) != nullptr;
-    case REFTYPE_DS_GRID: return g_DSGrids.At(index) != nullptr;
-    case REFTYPE_DS_QUEUE: return g_DSQueues.At(index) != nullptr;
-    case REFTYPE_DS_STACK: return g_DSStacks.At(index) != nullptr;
-    case REFTYPE_DS_PRIORITY: return g_DSPriorities.At(index) != nullptr;
-    default: break;
-    }
-    // Things kept in tables: an index inside the table's size.
-    auto inside = [index](int32_t size) { return index >= 0 && index < size; };
-    switch (type) {
-    case REFTYPE_INSTANCE: return inside(Instance_NextId);
-    case REFTYPE_PARTICLE_SYSTEM_INSTANCE: return inside(ParticleSystem_Count());
-    case REFTYPE_PARTICLE_TYPE: return inside(ParticleType_Count());
-    case REFTYPE_BUFFER: return inside(Buffer_TableSize);
-    case REFTYPE_VERTEX_BUFFER: return inside(VertexBuffer_TableSize);
-    case REFTYPE_VERTEX_FORMAT:
-        // A format's index is its id: the format bit over the count it took.
-        if (index >= 0x1000000 && index < 0x2000000) return (index & 0xFFFFFF) < VertexFormat_Count;
-        return inside(VertexFormat_Count);
-    case REFTYPE_SURFACE: return inside(Surface_NextId);
-    // Time sources are kept by index, not in a run of slots.
-    case REFTYPE_TIME_SOURCE: return TimeSource_Exists(index);
-    default: return true;
-    }
-}
+// The same check as handle_parse's, so both conversions accept the same
+// references.
+bool RefValue_IsLive(int32_t type, int32_t index) { return RefType_HandleExists(static_cast<uint32_t>(type), index); }
 
 int32_t Asset_FindIndexByName(const char* name, int32_t* type) {
     int kind = -1;

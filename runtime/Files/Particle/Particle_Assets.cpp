@@ -181,16 +181,7 @@ bool Particle_LoadSystems(uint8_t* body, uint32_t size, uint8_t*) {
             ok = false;
             break;
         }
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t e = U32(r + kSystemHeaderSize + 4 * k);
-            if (e >= s_emitterAssets.size()) {
-                GameFile_Error("Damaged game file: particle system %u names emitter %u of %zu", i, e,
-                               s_emitterAssets.size());
-                ok = false;
-                break;
-            }
-        }
-        if (ok) GameFile_Text(U32(r), "particle system name", &ok);
+        GameFile_Text(U32(r), "particle system name", &ok);
     }
     if (!ok) return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -208,6 +199,21 @@ bool Particle_LoadSystems(uint8_t* body, uint32_t size, uint8_t*) {
         for (int32_t k = 0; k < a->emitterCount; ++k) a->emitters[k] = I32(r + kSystemHeaderSize + 4 * k);
         s_systemAssets.push_back(a);
     }
+    return true;
+}
+
+// The emitter indices of the system assets name emitter assets. Checked once
+// every chunk is read: the two chunks may come in either order.
+bool Particle_CheckSystemAssets() {
+    for (const ParticleSystemAsset* a : s_systemAssets)
+        for (int32_t k = 0; k < a->emitterCount; ++k) {
+            const auto e = static_cast<uint32_t>(a->emitters[k]);
+            if (e >= s_emitterAssets.size()) {
+                GameFile_Error("Damaged game file: particle system %d names emitter %u of %zu", a->index, e,
+                               s_emitterAssets.size());
+                return false;
+            }
+        }
     return true;
 }
 

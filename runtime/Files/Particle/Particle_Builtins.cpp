@@ -321,14 +321,14 @@ BUILTIN(F_EmitterEmit) {
     const int32_t s = SystemArg(argc, args, 0);
     const int32_t e = EmitterArg(argc, args, 1, s);
     const int32_t t = TypeArg(argc, args, 2);
-    Act(s, e, t, static_cast<float>(Particle_Trunc(QBGetReal(argc, args, 3))));
+    Act(s, e, t, static_cast<float>(Particle_Trunc(F(argc, args, 3))));
 }
 template <void (*Set)(int32_t, int32_t, double, double, int32_t)>
 BUILTIN(F_EmitterTime) {
     UNUSED_RESULT;
     const int32_t s = SystemArg(argc, args, 0);
     const int32_t e = EmitterArg(argc, args, 1, s);
-    const double lo = QBGetReal(argc, args, 2), hi = QBGetReal(argc, args, 3);
+    const double lo = F(argc, args, 2), hi = F(argc, args, 3);
     const int32_t unit = I(argc, args, 4);
     if (unit != 0 && unit != 1) {
         RuntimeError_Printf("%s invalid argument %d expecting a time source unit", Name(), 5);

@@ -107,7 +107,8 @@ void ParticleEffect_Create(int32_t system, int32_t kind, int32_t size, int32_t c
         break;
     }
     case 3: {
-        const int32_t t = s_types[kFirework + z];
+        // Every size shares the medium firework type.
+        const int32_t t = s_types[kFirework + 1];
         const float v = pick(3, 6, 8);
         ParticleType_SetShape(t, kFlareShape);
         ParticleType_SetSize(t, 0.1f, 0.2f, 0, 0);

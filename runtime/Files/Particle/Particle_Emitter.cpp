@@ -272,7 +272,7 @@ void ParticleEmitter_Emit(int32_t system, int32_t emitter, int32_t shape, int32_
     }
     int64_t whole = Particle_Trunc(n);
     const float fraction = n - static_cast<float>(whole);
-    if (fraction > 0.0f && Random_Real(1.0) <= fraction) ++whole;
+    if (fraction > 0.0f && static_cast<float>(Random_Real(1.0)) <= fraction) ++whole;
     if (whole <= 0) return;
     if (!ParticleEmitter_Reserve(e, whole, "part_emitter_burst")) return;
 

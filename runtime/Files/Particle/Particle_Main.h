@@ -241,6 +241,9 @@ void Particle_FreeShapeTextures();
 // ---- assets
 bool Particle_LoadEmitters(uint8_t* body, uint32_t size, uint8_t* fileBase);
 bool Particle_LoadSystems(uint8_t* body, uint32_t size, uint8_t* fileBase);
+// After the whole chunk pass: false (reported) when a system asset names an
+// emitter asset that is not there.
+bool Particle_CheckSystemAssets();
 bool ParticleSystemAsset_Exists(int32_t index);
 ParticleSystemAsset* ParticleSystemAsset_Get(int32_t index);
 int32_t ParticleSystemAsset_Count();

@@ -756,6 +756,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
         if (!whole) result = false;
     }
     if (!result) return false;
+    if (!Particle_CheckSystemAssets()) return false;
     // Bytecode's operands are checked before any of it runs.
     if (g_CodeChunkPresent && !Form_CheckCodeOperands()) return false;
     EmbeddedImage_FindFallback();

@@ -76,8 +76,8 @@ void Convert(int32_t type, json_object* value, void* block, int32_t index) {
 }
 
 // Defaults, minimum or maximum: an array under either key first, else the
-// single value of a one-component plain parameter. Ranges give values only
-// for int and float parameters.
+// single value of a one-component plain parameter, taken under `otherKey`
+// before `key`. Ranges give values only for int and float parameters.
 void* ReadBlock(json_object* object, const char* key, const char* otherKey, const EffectParamInfo& p, bool range) {
     const int32_t size = EntrySize(p.type), count = p.EntryCount();
     json_object* first = Member(object, key);
@@ -95,7 +95,7 @@ void* ReadBlock(json_object* object, const char* key, const char* otherKey, cons
             Convert(p.type, json_object_array_get_idx(array, static_cast<size_t>(i)), block, i);
         return block;
     }
-    json_object* single = first ? first : second;
+    json_object* single = second ? second : first;
     if (!single || p.elements != 1 || p.arraySize != 0 || size <= 0 || !converts) return nullptr;
     void* block = MM_CALLOC(static_cast<size_t>(size));
     Convert(p.type, single, block, 0);
@@ -126,16 +126,6 @@ bool ReadParam(json_object* entry, EffectParamInfo* p) {
     p->elements = static_cast<int32_t>(e);
     p->arraySize = static_cast<int32_t>(a);
     p->defaults = ReadBlock(entry, "defaults", "default", *p, false);
-    if (!p->defaults) {
-        // The single value: "default" first, then "defaults".
-        json_object* single = Member(entry, "default") ? Member(entry, "default") : Member(entry, "defaults");
-        const int32_t size = EntrySize(p->type);
-        if (single && !json_object_is_type(single, json_type_array) && p->elements == 1 && p->arraySize == 0 &&
-            size > 0) {
-            p->defaults = MM_CALLOC(static_cast<size_t>(size));
-            Convert(p->type, single, p->defaults, 0);
-        }
-    }
     p->minimum = ReadBlock(entry, "min", nullptr, *p, true);
     p->maximum = ReadBlock(entry, "max", nullptr, *p, true);
     json_object* options = Member(entry, "options");
@@ -167,8 +157,11 @@ void EffectParamInfo::Free(EffectParamInfo* p) {
 }
 
 bool EffectInfo::Parse(EffectInfo* info, const char* json) {
-    json_object* root = JSON_Parse(json ? json : "", nullptr);
-    if (!root) return json == nullptr;  // no text: an empty definition
+    if (!json) return true;  // no text: an empty definition
+    const char* error = nullptr;
+    json_object* root = JSON_Parse(json, &error);
+    if (error) return false;
+    // Anything but a struct (the text null included) leaves it empty.
     if (!json_object_is_type(root, json_type_object)) {
         json_object_put(root);
         return true;
@@ -363,8 +356,9 @@ bool EffectsManager_LoadDefs(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         const char* json = ok ? GameFile_Text(FormView::U32(fileBase + offset + 4), "effect definition", &ok) : nullptr;
         if (!ok) return false;
         if (json) {
-            json_object* tree = JSON_Parse(json, nullptr);
-            if (!tree) {
+            const char* error = nullptr;
+            json_object* tree = JSON_Parse(json, &error);
+            if (error) {
                 GameFile_Error("Damaged game file: effect definition %s: JSON parse error", name ? name : "(no name)");
                 return false;
             }

@@ -62,10 +62,10 @@ void JSON_DsMapToText(int32_t mapIndex, char** text);
 int32_t JSON_TextToDsMap(const char* text, int32_t mapIndex);
 
 // Whether the reference (type id, index) designates something that exists
-// now: an asset with a name, a live data structure, an index inside the
-// instance, particle-system, particle-type, buffer, vertex-buffer,
-// vertex-format or surface table, a time source in the index table; true for
-// types not checked.
+// now, by handle_parse's check (RefType_HandleExists): an asset with a name,
+// a live data structure, an index below the bound of its table (compared
+// signed, so a negative index passes), a live time source; true for types
+// not checked.
 bool RefValue_IsLive(int32_t type, int32_t index);
 // The first asset with the name over every asset kind, its kind in *type; -1 when none.
 int32_t Asset_FindIndexByName(const char* name, int32_t* type);

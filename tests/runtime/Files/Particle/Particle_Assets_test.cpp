@@ -90,6 +90,38 @@ TEST_F(ParticleAssets, EmittersBringTheirTypesAndSystemsCopyThemLastFirst) {
     }
 }
 
+// The same file with its system chunk moved in front of its emitter chunk:
+// the two are swapped and the record offsets of each list follow the move.
+std::vector<uint8_t> SystemsFirst(const std::vector<uint8_t>& file) {
+    const uint32_t psem = ChunkBody(file, FormLayout::Tag::PSEM) - 8, psys = ChunkBody(file, FormLayout::Tag::PSYS) - 8;
+    const uint32_t semSize = 8 + ReadU32(file, psem + 4), sysSize = 8 + ReadU32(file, psys + 4);
+    EXPECT_EQ(psem + semSize, psys);  // written next to each other
+    std::vector<uint8_t> out(file.begin(), file.begin() + psem);
+    out.insert(out.end(), file.begin() + psys, file.begin() + psys + sysSize);
+    out.insert(out.end(), file.begin() + psem, file.begin() + psem + semSize);
+    out.insert(out.end(), file.begin() + psys + sysSize, file.end());
+    auto shift = [&out](uint32_t chunk, int64_t by) {
+        for (uint32_t i = 0, n = ReadU32(out, chunk + 12); i < n; ++i) {
+            const uint32_t at = chunk + 16 + 4 * i, offset = ReadU32(out, at);
+            if (offset != 0) WriteU32(out, at, static_cast<uint32_t>(offset + by));
+        }
+    };
+    shift(psem, -static_cast<int64_t>(semSize));
+    shift(psem + sysSize, sysSize);
+    return out;
+}
+
+TEST_F(ParticleAssets, SystemsMayComeBeforeTheirEmitters) {
+    const std::vector<uint8_t> bytes = SystemsFirst(Write(Game()));
+    ASSERT_LT(ChunkBody(bytes, FormLayout::Tag::PSYS), ChunkBody(bytes, FormLayout::Tag::PSEM));
+    ASSERT_TRUE(Load(bytes)) << Error();
+    const int32_t s = ParticleSystem_Create(1, -1, true, nullptr);
+    const ParticleSystem* ps = ParticleSystem_Get(s);
+    ASSERT_EQ(ps->emitterCount, 3);
+    EXPECT_STREQ(ps->emitters[0]->name, "C");
+    EXPECT_STREQ(ps->emitters[2]->name, "A");
+}
+
 TEST_F(ParticleAssets, DamagedChunksFailTheLoadWithOneMessage) {
     const std::vector<uint8_t> good = Write(Game());
     const uint32_t psem = ChunkBody(good, FormLayout::Tag::PSEM), psys = ChunkBody(good, FormLayout::Tag::PSYS);

@@ -88,6 +88,9 @@ TEST_F(ParticleWorld, BuiltinsAnswerOrReport) {
         {"part_particles_count", {Ps(0)}, "2"},
         {"part_particles_create", {Ps(0), 0, 0, Pt(1), 3}, "undefined"},
         {"part_particles_count", {Ps(0)}, "5"},
+        // The number is single precision before it is truncated: 3.
+        {"part_emitter_burst", {Ps(0), 0, Pt(1), 2.99999999}, "undefined"},
+        {"part_particles_count", {Ps(0)}, "8"},
         {"effect_create_below", {12, 0, 0, 1, 0}, "undefined"},
         {"part_type_exists", {Pt(35)}, "1"},
         {"part_type_exists", {Pt(36)}, "0"},
@@ -124,9 +127,39 @@ TEST_F(ParticleWorld, DescribesASystemWithItsEmittersAndTypes) {
     };
     // The emitter's type 0 is gone: its "parttype" is undefined.
     EXPECT_EQ(describe(), -1.0);
+    // Delay and interval ranges are held as single-precision values.
+    R("part_emitter_delay", {Ps(0), 0, 0.1, 0.3, 0});
+    R("part_emitter_interval", {Ps(0), 0, 0.7, 0.9, 0});
+    {
+        testbuiltins::Result info = Call("part_system_get_info", {Ps(0)});
+        CObjectBase* e = info.v.pObj->FindVariable("emitters")->pArray->m_pArray[0].pObj;
+        const struct {
+            const char* member;
+            float value;
+        } ranges[] = {{"delay_min", 0.1f}, {"delay_max", 0.3f}, {"interval_min", 0.7f}, {"interval_max", 0.9f}};
+        for (const auto& r : ranges) EXPECT_EQ(RValue_ToReal(e->FindVariable(r.member)), double{r.value}) << r.member;
+    }
     R("part_type_create", {});
     R("part_type_life", {Pt(0), 3, 7});
     EXPECT_EQ(describe(), 7.0);
+}
+
+// Fireworks of every size use the medium firework type (the second of the
+// three made for them), so the small and large ones stay at their defaults.
+TEST_F(ParticleWorld, EveryFireworkUsesTheMediumType) {
+    R("effect_create_below", {3, 10, 10, 0, 0xFF});
+    R("effect_create_below", {3, 10, 10, 2, 0xFF});
+    const int32_t small = 12, medium = 13, large = 14;  // the firework group of a fresh start
+    EXPECT_EQ(ParticleType_Get(small)->grav_amount, 0.0f);
+    EXPECT_EQ(ParticleType_Get(large)->grav_amount, 0.0f);
+    EXPECT_GT(ParticleType_Get(medium)->grav_amount, 0.0f);
+    const ParticleSystem* below = ParticleSystem_Get(g_ParticleEffectBelow);
+    ASSERT_NE(below, nullptr);
+    int32_t count = 0;
+    for (int32_t e = 0; e < below->emitterCount; ++e)
+        for (int32_t i = 0; i < below->emitters[e]->count; ++i, ++count)
+            EXPECT_EQ(below->emitters[e]->particles[i]->type, medium);
+    EXPECT_EQ(count, 75 + 250);
 }
 
 TEST_F(ParticleWorld, DepthMovesAtTheNextHousekeepingPass) {

@@ -187,7 +187,7 @@ TEST_F(Particles, EmittedCountsFollowTheDraws) {
                 if (c.relative) { EXPECT_LT(n, 30.0f); }
                 expected = static_cast<int32_t>(n);
                 ++draws;
-                if (Random_Real(1.0) <= n - static_cast<float>(expected)) ++expected;
+                if (static_cast<float>(Random_Real(1.0)) <= n - static_cast<float>(expected)) ++expected;
             }
             draws += 4 * expected;
             seen[k][expected == (c.number < 0 ? 1 : c.relative ? 30 : 3)] = true;
@@ -198,6 +198,24 @@ TEST_F(Particles, EmittedCountsFollowTheDraws) {
             if (c.relative) { EXPECT_TRUE(expected == 29 || expected == 30); }
         }
     for (int k = 0; k < 2; ++k) EXPECT_TRUE(seen[k][0] && seen[k][1]) << "case " << k << " met both outcomes";
+
+    // The fraction test is in single precision: a draw just above the
+    // fraction that rounds to it adds the particle.
+    bool found = false;
+    for (uint32_t seed = 1; seed <= 1000 && !found; ++seed) {
+        Random_SetSeed(seed);
+        const double r = Random_Real(1.0);
+        const float fraction = static_cast<float>(r);
+        if (!(static_cast<double>(fraction) < r) || fraction <= 0.0f || fraction >= 1.0f) continue;
+        found = true;
+        ParticleSystem_ClearParticles(system);
+        ParticleSystem_Clear(system, false);
+        const int32_t e = ParticleEmitter_Create(system);
+        Random_SetSeed(seed);
+        ParticleEmitter_Emit(system, e, 0, 0, t, 0, 0, 100, 100, fraction);
+        EXPECT_EQ(Emitter(e)->count, 1) << "seed " << seed;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Particles, RegionShapesKeepParticlesInside) {

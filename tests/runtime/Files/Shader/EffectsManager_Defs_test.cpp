@@ -80,8 +80,13 @@ TEST(EffectInfoParse, TheTypeChoosesFilterOrEffectAndTheShaderName) {
     ParsedInfo notStruct("[1, 2]");
     EXPECT_TRUE(notStruct.parsed);
     EXPECT_EQ(notStruct.info->name, nullptr);  // a description that is not a struct stays empty
+    ParsedInfo nullText("null");  // parses, to no struct: an empty definition
+    EXPECT_TRUE(nullText.parsed);
+    EXPECT_EQ(nullText.info->name, nullptr);
     ParsedInfo broken("{\"name\":");
     EXPECT_FALSE(broken.parsed);
+    ParsedInfo empty("");
+    EXPECT_FALSE(empty.parsed);
 }
 
 TEST(EffectInfoParse, ParametersReadTheirTypeCountsDefaultsAndOptions) {
@@ -96,6 +101,9 @@ TEST(EffectInfoParse, ParametersReadTheirTypeCountsDefaultsAndOptions) {
         {R"({"name":"p","type":"float","elements":4,"defaults":[1,0.5]})", EFFECT_PARAM_FLOAT, {1, 0.5, 0, 0}, {}, 0, 0},
         {R"({"name":"p","type":"int","elements":1,"default":3})", EFFECT_PARAM_INT, {3}, {}, 0, 0},
         {R"({"name":"p","type":"int","elements":1,"defaults":3})", EFFECT_PARAM_INT, {3}, {}, 0, 0},
+        // A single value is taken under "default" before "defaults"; an array under either wins.
+        {R"({"name":"p","type":"int","elements":1,"default":3,"defaults":5})", EFFECT_PARAM_INT, {3}, {}, 0, 0},
+        {R"({"name":"p","type":"int","elements":1,"default":3,"defaults":[5]})", EFFECT_PARAM_INT, {5}, {}, 0, 0},
         {R"({"name":"p","type":"bool","elements":1,"default":true})", EFFECT_PARAM_BOOL, {1}, {}, 0, 0},
         // An array parameter: elements x array size entries.
         {R"({"name":"p","type":"float","elements":2,"arraysize":2,"defaults":[1,2,3,4,5]})", EFFECT_PARAM_FLOAT,
@@ -205,6 +213,14 @@ TEST_F(EffectRegistryTest, AnInfoGlobalDescribesTheDefinitionAndABrokenOneRaises
         EXPECT_EQ(testbuiltins::ErrorOf([] { EffectsManager::GetEffectInfo("_filter_cold"); }), "JSON parse error") << i;
         EXPECT_EQ(EffectsManager::Registry().count, 1) << i;
     }
+    // The text null parses to no struct: an empty definition, registered.
+    const RValue none = testvalues::rv::Str("null");
+    Variable_Global_Set(Variable_GetOrAddSlot(nullptr, "_filter_none_info"), ARRAY_INDEX_WHOLE, &none);
+    const EffectInfo* noneInfo = nullptr;
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { noneInfo = EffectsManager::GetEffectInfo("_filter_none"); }), "");
+    EXPECT_NE(noneInfo, nullptr);
+    if (noneInfo) { EXPECT_EQ(noneInfo->name, nullptr); }
+    EXPECT_EQ(EffectsManager::Registry().count, 2);
     const std::string found = "Info string found for filter/effect \"_filter_cold\":";
     EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.rfind(found, 0) == 0; }),
               2);
@@ -237,17 +253,19 @@ TEST_F(FedsChunk, RecordsRegisterUnderTheirNamesAndARecordWithoutANameIsSkipped)
         {"_filter_tint", R"({"name":"_filter_tint","type":"filter","parameters":[{"name":"g_Tint","type":"float","elements":4}]})"},
         {"", R"({"name":"nameless","type":"filter"})"},
         {"_filter_plain", ""},  // no JSON: an empty definition
+        {"_filter_null", "null"},  // JSON null: an empty definition too
     };
     LogCapture log;
     ASSERT_TRUE(LoadEffects(game)) << Error();
-    EXPECT_EQ(EffectsManager::Registry().count, 2);
+    EXPECT_EQ(EffectsManager::Registry().count, 3);
     const EffectInfo* tint = EffectsManager::GetEffectInfo("_filter_tint");
     EXPECT_EQ(tint->type, EFFECT_TYPE_FILTER);
     EXPECT_EQ(tint->paramCount, 1);
     const EffectInfo* plain = EffectsManager::GetEffectInfo("_filter_plain");
     EXPECT_EQ(plain->type, EFFECT_TYPE_NONE);
     EXPECT_EQ(plain->name, nullptr);
-    EXPECT_EQ(EffectsManager::Registry().count, 2);  // both found, none made
+    EXPECT_EQ(EffectsManager::GetEffectInfo("_filter_null")->name, nullptr);
+    EXPECT_EQ(EffectsManager::Registry().count, 3);  // all found, none made
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "Effect definition without a name skipped"), g_log.end());
 }
 
