@@ -11,6 +11,7 @@
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_ExecWith.h"
 #include "Base/VM_ExecError.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
@@ -231,19 +232,6 @@ int32_t BuiltinArgumentSlot() {
     return slot;
 }
 
-// Kinds a -9 value (or a -10 container) stands for an id with.
-bool StandsForId(uint32_t kind) {
-    switch (kind) {
-    case KIND_NUMBER:
-    case KIND_STRING:
-    case KIND_INT32:
-    case KIND_INT64:
-    case KIND_BOOL:
-    case KIND_REF: return true;
-    default: return false;
-    }
-}
-
 // "Variable <undefined>.name(slot, 0) cannot be resolved." for an undefined
 // holder (none with the lenient-target switch) or an unset one (a reference
 // error a script can catch).
@@ -271,7 +259,7 @@ bool ReadOnHolder(const RValue& holder, int32_t slot, const char* name, const Va
     if (kind == KIND_OBJECT || kind == KIND_PTR) {
         object = static_cast<CObjectBase*>(holder.ptr);
         if (!object) return false;
-    } else if (StandsForId(kind)) {
+    } else if (VM_KindStandsForId(kind)) {
         const int32_t id = RValue_ToInt32(&holder);
         if (slot < 0) return false;  // a name no variable has
         if (Variable_GetOnInstanceRef(id, slot, ref.index, out, ref.chained, false)) return true;
@@ -422,7 +410,7 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
         if (kind == KIND_OBJECT || kind == KIND_PTR)
             return !holder.ptr ||
                    Variable_SetValueDirect(static_cast<CObjectBase*>(holder.ptr), ref.slot, ref.index, value);
-        if (kind != KIND_STRING && StandsForId(kind))
+        if (kind != KIND_STRING && VM_KindStandsForId(kind))
             return Variable_SetOnId(RValue_ToInt32(&holder), ref.slot, ref.index, value);
         if (!g_VM.lenientTargets) {
             char text[256];

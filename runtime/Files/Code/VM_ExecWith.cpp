@@ -41,20 +41,6 @@ inline bool IsSelectable(const CInstance* instance) {
     return (Instance_GetFlags(instance) & INSTANCE_FLAGS_NOT_LIVE) == 0;
 }
 
-// Numbers, strings, int32, int64, bool and references stand for an id.
-inline bool IsConvertible(uint32_t kind) {
-    switch (kind) {
-    case KIND_NUMBER:
-    case KIND_STRING:
-    case KIND_INT32:
-    case KIND_INT64:
-    case KIND_BOOL:
-    case KIND_REF:
-        return true;
-    default:
-        return false;
-    }
-}
 
 CInstance** NewList(int32_t count) {
     auto** list = static_cast<CInstance**>(MM_ALLOC(sizeof(CInstance*) * static_cast<size_t>(count + 1)));
@@ -117,7 +103,7 @@ int32_t Designate(const RValue* target, const RValue* below, CInstance* self, CI
     uint32_t kind = KindOf(*target);
     if (kind == KIND_UNDEFINED) return kNothing;
     if (kind == KIND_OBJECT) return target->pObj ? Single(reinterpret_cast<CInstance*>(target->pObj), list) : 0;
-    if (!IsConvertible(kind)) {
+    if (!VM_KindStandsForId(kind)) {
         RuntimeError_Printf("invalid with reference");
         return kNothing;  // not unwound: nothing is designated
     }
@@ -270,10 +256,10 @@ VMEnvWord* VM_EnvPush(VMFrame* frame, VMEnvWord* top, const RValue* target, cons
     CInstance** list = nullptr;
     int32_t count = 0;
     uint32_t kind = KindOf(*target);
-    int32_t id = IsConvertible(kind) ? RValue_ToInt32(target) : 0;
-    if (IsConvertible(kind) && id == -7) {
+    int32_t id = VM_KindStandsForId(kind) ? RValue_ToInt32(target) : 0;
+    if (VM_KindStandsForId(kind) && id == -7) {
         VM_Error(frame, "Cannot use local in with statement");
-    } else if (IsConvertible(kind) && id == -5) {
+    } else if (VM_KindStandsForId(kind) && id == -5) {
         VM_Error(frame, "Cannot use global in with statement");
     } else {
         count = Designate(target, below, *self, *other, &list);
@@ -313,4 +299,16 @@ VMEnvWord* VM_EnvPop(VMEnvWord* top, bool leave, CInstance** self, CInstance** o
         return EndBlock(top + 2, self, other);
     }
     return EndBlock(top + 1, self, other);
+}
+
+bool VM_KindStandsForId(uint32_t kind) {
+    switch (kind) {
+    case KIND_NUMBER:
+    case KIND_STRING:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL:
+    case KIND_REF: return true;
+    default: return false;
+    }
 }

@@ -20,6 +20,10 @@ class CInstance;
 struct RValue;
 struct VMFrame;
 
+// Numbers, strings, int32, int64, bool and references stand for an id (a
+// with target, a -9 value, a -10 container); kind is without its upper marks.
+bool VM_KindStandsForId(uint32_t kind);
+
 // One with block of a compiled function, kept in its frame.
 struct WithState {
     CInstance* m_savedSelf;
