@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -89,6 +90,43 @@ inline void SinCos(float angle, float* sine, float* cosine) {
     const double sv[4] = {sn, cs, -sn, -cs};
     *sine = static_cast<float>(sv[quadrant]);
     *cosine = static_cast<float>(sv[(quadrant + 1) & 3]);
+}
+
+// Eight 32-bit lanes: a row of a record's fields, or one field of eight
+// records.
+typedef int32_t Lanes8 __attribute__((vector_size(32)));
+
+// The two runs of eight fields a batch reads and writes whole: from the age
+// to the direction, and from the angle to the seed (the record's end).
+constexpr size_t kRowA = offsetof(Particle, age), kRowB = offsetof(Particle, angle);
+static_assert(offsetof(Particle, direction) == kRowA + 28 && offsetof(Particle, seed) == kRowB + 28 &&
+                  sizeof(Particle) == kRowB + 32,
+              "the batch's rows cover the record from the age to its end");
+
+// Rows of eight records into fields of eight lanes, or back (the same
+// exchange both ways).
+__attribute__((always_inline)) inline void Transpose8(Lanes8 r[8]) {
+    const Lanes8 lo{0, 8, 1, 9, 4, 12, 5, 13}, hi{2, 10, 3, 11, 6, 14, 7, 15};
+    const Lanes8 pairLo{0, 1, 8, 9, 4, 5, 12, 13}, pairHi{2, 3, 10, 11, 6, 7, 14, 15};
+    const Lanes8 halfLo{0, 1, 2, 3, 8, 9, 10, 11}, halfHi{4, 5, 6, 7, 12, 13, 14, 15};
+    Lanes8 t[8], u[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shuffle(r[i], r[i + 1], lo);
+        t[i + 1] = __builtin_shuffle(r[i], r[i + 1], hi);
+    }
+#pragma GCC unroll 2
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = __builtin_shuffle(t[i], t[i + 2], pairLo);
+        u[i + 1] = __builtin_shuffle(t[i], t[i + 2], pairHi);
+        u[i + 2] = __builtin_shuffle(t[i + 1], t[i + 3], pairLo);
+        u[i + 3] = __builtin_shuffle(t[i + 1], t[i + 3], pairHi);
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shuffle(u[i], u[i + 4], halfLo);
+        r[i + 4] = __builtin_shuffle(u[i], u[i + 4], halfHi);
+    }
 }
 
 // Spawns n particles of `type` at a point into the emitter (negative n:
@@ -185,6 +223,15 @@ struct MoveBatch {
     float dw[kSize], xi[kSize], yi[kSize];
     bool uniform = true;
     int n = 0;
+    // While `whole`, the lanes so far hold only their records and new ages
+    // (all of one type without wiggles, gravity's parts gx0 and gy0): Flush
+    // reads and writes their fields two rows of eight records at a time
+    // (Transpose8), in place of a field at a time.
+    bool whole = false;
+    float gx0 = 0.0f, gy0 = 0.0f;
+    // The fields a whole batch writes back as they were read, and its angles.
+    int32_t ageBits[kSize], lifeBits[kSize], colourBits[kSize], untouched[3][kSize];
+    float turnIn[kSize];
 
     // The loops run over every lane, those past n holding numbers of an
     // earlier batch (or these, which give finite results too), whose results
@@ -193,14 +240,45 @@ struct MoveBatch {
         for (float* a : {xp, yp, sp, dir, g, gx, gy, ang, ws, age, a1, a2, a3, dw, xi, yi, xs, ys})
             std::fill(a, a + kSize, 0.0f);
         std::fill(life, life + kSize, 1.0f);
-        for (int32_t* a : {mode, c1, c2, c3}) std::fill(a, a + kSize, 0);
+        for (int32_t* a : {mode, c1, c2, c3, ageBits, lifeBits, colourBits, untouched[0], untouched[1], untouched[2]})
+            std::fill(a, a + kSize, 0);
+        std::fill(turnIn, turnIn + kSize, 0.0f);
     }
 
-    // Queues the record q, read from its source (q itself, or the record q
-    // was just copied from, which saves waiting on the copy's stores) with
-    // the particle's new age.
-    void Add(Particle* q, const Particle* src, int32_t newAge, const TypeCache& types) {
+    // Queues the record q with the particle's new age, which the batch
+    // stores into the record (a whole batch with the rest of its row, so
+    // that the row is not read back while a store of one of its fields is
+    // on its way).
+    void Add(Particle* q, int32_t newAge, const TypeCache& types) {
         const ParticleType* type = types.type;
+        if (n == 0) {
+            whole = type->speed_wiggle == 0.0f && type->dir_wiggle == 0.0f;
+            gx0 = type->grav_amount * types.gc;
+            gy0 = type->grav_amount * types.gs;
+        } else if (whole && type != t[0]) {
+            // Another type: the lanes so far are gathered one by one.
+            whole = false;
+            const int queued = n;
+            n = 0;
+            for (int k = 0; k < queued; ++k) {
+                p[k]->age = ageBits[k];
+                Gather(p[k], ageBits[k], t[k], gx0, gy0);
+            }
+        }
+        if (whole) {
+            p[n] = q;
+            t[n] = type;
+            ageBits[n] = newAge;
+            if (++n == kSize) Flush();
+            return;
+        }
+        q->age = newAge;
+        Gather(q, newAge, type, type->grav_amount * types.gc, type->grav_amount * types.gs);
+        if (n == kSize) Flush();
+    }
+    // Queues one lane a field at a time.
+    void Gather(Particle* q, int32_t newAge, const ParticleType* type, float gravX, float gravY) {
+        const Particle* src = q;
         p[n] = q;
         t[n] = type;
         xp[n] = src->x;
@@ -211,8 +289,8 @@ struct MoveBatch {
         sp[n] = speed;
         dir[n] = direction;
         uniform = n == 0 || (uniform && type == t[0]);
-        gx[n] = type->grav_amount * types.gc;
-        gy[n] = type->grav_amount * types.gs;
+        gx[n] = gravX;
+        gy[n] = gravY;
         if (type->grav_amount != 0.0f) {
             ang[n] = direction * kDegToRad;
         } else {
@@ -227,7 +305,7 @@ struct MoveBatch {
         life[n] = static_cast<float>(src->lifetime);
         xs[n] = src->xsize;
         ys[n] = src->ysize;
-        if (++n == kSize) Flush();
+        ++n;
     }
     // Built twice, for the baseline and for processors with AVX2 (chosen
     // once at start-up): the wider vectors take twice the lanes at a time,
@@ -238,6 +316,50 @@ struct MoveBatch {
 // Motion and appearance of the waiting particles.
 __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
     if (n == 0) return;
+    if (whole) {
+        // The records' two rows, eight records at a time, turned into
+        // fields (lanes past n read the first record again).
+        for (int base = 0; base < kSize; base += 8) {
+            Lanes8 a[8], b[8];
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) {
+                const char* record = reinterpret_cast<const char*>(p[base + j < n ? base + j : 0]);
+                std::memcpy(&a[j], record + kRowA, sizeof a[j]);
+                std::memcpy(&b[j], record + kRowB, sizeof b[j]);
+            }
+            Transpose8(a);
+            Transpose8(b);
+            // a: age, lifetime, x, y, xprevious, yprevious, speed, direction;
+            // b: angle, colour, alpha, xsize, ysize, startImage, image, seed.
+            std::memcpy(lifeBits + base, &a[1], sizeof a[1]);
+            std::memcpy(xp + base, &a[2], sizeof a[2]);
+            std::memcpy(yp + base, &a[3], sizeof a[3]);
+            std::memcpy(sp + base, &a[6], sizeof a[6]);
+            std::memcpy(dir + base, &a[7], sizeof a[7]);
+            std::memcpy(turnIn + base, &b[0], sizeof b[0]);
+            std::memcpy(colourBits + base, &b[1], sizeof b[1]);
+            std::memcpy(xs + base, &b[3], sizeof b[3]);
+            std::memcpy(ys + base, &b[4], sizeof b[4]);
+            std::memcpy(untouched[0] + base, &b[5], sizeof b[5]);
+            std::memcpy(untouched[1] + base, &b[6], sizeof b[6]);
+            std::memcpy(untouched[2] + base, &b[7], sizeof b[7]);
+        }
+        const ParticleType* type = t[0];
+        const float speedIncr = type->speed_incr, dirIncr = type->dir_incr, angIncr = type->ang_incr;
+        for (int k = 0; k < kSize; ++k) {
+            sp[k] = Floor0(sp[k] + speedIncr);
+            const float direction = dir[k] + dirIncr;
+            dir[k] = direction;
+            ang[k] = direction * kDegToRad;
+            gx[k] = gx0;
+            gy[k] = gy0;
+            ws[k] = 0.0f;
+            age[k] = static_cast<float>(ageBits[k]);
+            life[k] = static_cast<float>(lifeBits[k]);
+            turnIn[k] += angIncr;
+        }
+        uniform = true;
+    }
     if (uniform) {
         const ParticleType* type = t[0];
         std::fill(g, g + kSize, type->grav_amount);
@@ -286,8 +408,12 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
         sd[k] = static_cast<float>(sine);
         cd[k] = static_cast<float>(cosine);
     }
-    for (int k = 0; k < n; ++k)
-        if (!(std::fabs(static_cast<double>(ang[k])) < 65536.0)) sincosf(ang[k], &sd[k], &cd[k]);
+    // (Each pass over a few lanes runs only when some lane needs it.)
+    int far = 0;
+    for (int k = 0; k < kSize; ++k) far |= !(std::fabs(static_cast<double>(ang[k])) < 65536.0);
+    if (far)
+        for (int k = 0; k < n; ++k)
+            if (!(std::fabs(static_cast<double>(ang[k])) < 65536.0)) sincosf(ang[k], &sd[k], &cd[k]);
 
     // Gravity: the velocity, its direction and its length.
     float vx[kSize], vy[kSize], raw[kSize], wrapped[kSize], speed[kSize];
@@ -317,8 +443,11 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
         const float len = std::sqrt(x * x + y * y);
         speed[k] = g[k] != 0.0f ? len : sp[k];
     }
-    for (int k = 0; k < n; ++k)
-        if (!(raw[k] >= 0.0f && raw[k] < 360.0f)) wrapped[k] = raw[k] - 360.0f * std::floor(raw[k] / 360.0f);
+    int outside = 0;
+    for (int k = 0; k < kSize; ++k) outside |= !(raw[k] >= 0.0f && raw[k] < 360.0f);
+    if (outside)
+        for (int k = 0; k < n; ++k)
+            if (!(raw[k] >= 0.0f && raw[k] < 360.0f)) wrapped[k] = raw[k] - 360.0f * std::floor(raw[k] / 360.0f);
 
     // The move: under gravity, without a direction wiggle, along the
     // velocity just made, whose direction that is.
@@ -368,6 +497,59 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
         alpha[k] = life[k] < 1.0f ? a2[k] : aw;
     }
 
+    if (whole) {
+        // Gravity with a speed not above 0 moves along the direction.
+        int stopped = 0;
+        for (int k = 0; k < kSize; ++k) stopped |= g[k] != 0.0f && !(speed[k] > 0.0f);
+        for (int k = 0; stopped && k < n; ++k) {
+            if (g[k] != 0.0f && !(speed[k] > 0.0f)) {
+                float md, mc;
+                SinCos(direction[k] * kDegToRad, &md, &mc);
+                nx[k] = xp[k] + step[k] * mc;
+                ny[k] = yp[k] - step[k] * md;
+            }
+        }
+        const bool follows = mode[0] == 1 || mode[0] == 2;
+        for (int k = 0; k < kSize; ++k) {
+            const bool set = follows && age[k] >= 1.0f && life[k] >= 1.0f;
+            colourBits[k] = set ? colour[k] : colourBits[k];
+        }
+        for (int base = 0; base < n; base += 8) {
+            Lanes8 a[8], b[8];
+            std::memcpy(&a[0], ageBits + base, sizeof a[0]);
+            std::memcpy(&a[1], lifeBits + base, sizeof a[1]);
+            std::memcpy(&a[2], nx + base, sizeof a[2]);
+            std::memcpy(&a[3], ny + base, sizeof a[3]);
+            std::memcpy(&a[4], xp + base, sizeof a[4]);
+            std::memcpy(&a[5], yp + base, sizeof a[5]);
+            std::memcpy(&a[6], speed + base, sizeof a[6]);
+            std::memcpy(&a[7], direction + base, sizeof a[7]);
+            std::memcpy(&b[0], turnIn + base, sizeof b[0]);
+            std::memcpy(&b[1], colourBits + base, sizeof b[1]);
+            std::memcpy(&b[2], alpha + base, sizeof b[2]);
+            std::memcpy(&b[3], nxs + base, sizeof b[3]);
+            std::memcpy(&b[4], nys + base, sizeof b[4]);
+            std::memcpy(&b[5], untouched[0] + base, sizeof b[5]);
+            std::memcpy(&b[6], untouched[1] + base, sizeof b[6]);
+            std::memcpy(&b[7], untouched[2] + base, sizeof b[7]);
+            Transpose8(a);
+            Transpose8(b);
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) {
+                if (base + j >= n) break;
+                char* record = reinterpret_cast<char*>(p[base + j]);
+                std::memcpy(record + kRowA, &a[j], sizeof a[j]);
+                std::memcpy(record + kRowB, &b[j], sizeof b[j]);
+            }
+        }
+        int early = 0;
+        for (int k = 0; k < kSize; ++k) early |= !(age[k] >= 1.0f && life[k] >= 1.0f);
+        if (follows && early)
+            for (int k = 0; k < n; ++k)
+                if (!(age[k] >= 1.0f && life[k] >= 1.0f)) Particle_UpdateColourOf(t[k], p[k]);
+        n = 0;
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         Particle* q = p[k];
         q->xprevious = xp[k];
@@ -412,7 +594,7 @@ void MotionAndAppearance(ParticleEmitter* e) {
         if (!p->alive) continue;
         if (live != i) std::swap(e->particles[live], e->particles[i]);
         ++live;
-        if (types.Get(p->type)) batch.Add(p, p, p->age, types);
+        if (types.Get(p->type)) batch.Add(p, p->age, types);
     }
     batch.Flush();
     e->count = live;
@@ -461,8 +643,10 @@ void StepAll(int32_t system, ParticleEmitter* e) {
         // step when the records themselves were copied.)
         if (live != i) std::swap(e->particles[live], e->particles[i]);
         ++live;
-        p->age = age;
-        if (t) batch.Add(p, p, age, types);
+        if (t)
+            batch.Add(p, age, types);
+        else
+            p->age = age;
     }
     batch.Flush();
     e->count = live;
