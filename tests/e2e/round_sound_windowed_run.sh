@@ -30,11 +30,14 @@ cat >"$work/round.txt" <<'SCRIPT'
 SCRIPT
 "$input" "$work/round.txt" -o "$work/round.rec" >/dev/null || fail "the input script did not convert"
 
-# The headless reference: frame 300, after the pause settled.
+# The headless reference: frame 300, after the pause settled, and the frames
+# of the selected option's pulse after it (every fourth up to 344), which
+# mark the pixels that still move.
 frame=300
+pulse=$(seq -s, $frame 4 $((frame + 44)))
 mkdir -p "$work/ref" "$work/refsave"
 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_SAVE_DIR="$work/refsave" \
-ZENTRIK_CAPTURE_DIR="$work/ref" ZENTRIK_CAPTURE_FRAMES=$frame ZENTRIK_MAX_FRAMES=$((frame + 1)) \
+ZENTRIK_CAPTURE_DIR="$work/ref" ZENTRIK_CAPTURE_FRAMES=$pulse ZENTRIK_MAX_FRAMES=$((frame + 45)) \
     timeout -k 5 200 "$zentrik" -headless -noaudio -game "$game" -playback "$work/round.rec" >"$work/ref.log" 2>&1 ||
     { cat "$work/ref.log"; fail "the headless run failed"; }
 reference=$(printf "$work/ref/frame_%06d.png" $frame)
@@ -88,8 +91,8 @@ sleep 1
 cp "'"$work"'/round.fb/Xvfb_screen0" "'"$work"'/screen.xwd"'
 [ -f "$work/wcap/frame_000250.png" ] || fail "the windowed round did not reach frame 250"
 
-PYTHONPATH="$here" python3 - "$work/screen.xwd" "$reference" "$work/geometry" <<'PY' || exit 1
-import struct, sys
+PYTHONPATH="$here" python3 - "$work/screen.xwd" "$reference" "$work/geometry" "$work/ref" <<'PY' || exit 1
+import glob, struct, sys
 
 from png_rows import read_png
 
@@ -102,10 +105,23 @@ wx, wy, ww, wh = map(int, open(sys.argv[3]).read().split())
 w, h, bpp, rows = read_png(sys.argv[2])
 if (ww, wh) != (w, h):
     sys.exit("the window is %dx%d, the data file's frame %dx%d" % (ww, wh, w, h))
+# Pixels that differ between the pulse's frames are left out of the count.
+moving = bytearray(w * h)
+for other in glob.glob(sys.argv[4] + "/frame_*.png"):
+    _, _, _, pulse = read_png(other)
+    for y in range(h):
+        if pulse[y] == rows[y]:
+            continue
+        for x in range(w):
+            a, b = rows[y][x * bpp:x * bpp + 3], pulse[y][x * bpp:x * bpp + 3]
+            if max(abs(a[i] - b[i]) for i in range(3)) > 24:
+                moving[y * w + x] = 1
 off = total = 0
 for y in range(h):
     base = header + ncolors * 12 + (wy + y) * line
     for x in range(w):
+        if moving[y * w + x]:
+            continue
         raw = xwd[base + (wx + x) * bits // 8: base + (wx + x + 1) * bits // 8]
         v = int.from_bytes(raw, "little" if order == 0 else "big")
         got = [channel(v, m) for m in masks]
@@ -114,9 +130,8 @@ for y in range(h):
         total += d
         off += d > 24
 share = off / float(w * h)
-print("window %dx%d at %d,%d; %.3f%% of pixels off by more than 24, mean difference %.2f" %
-      (ww, wh, wx, wy, 100 * share, total / float(w * h)))
-# The selected option's pulse (about 0.4% of the frame) may differ.
+print("window %dx%d at %d,%d; %.3f%% of pixels off by more than 24 (%.3f%% moving, left out), mean difference %.2f" %
+      (ww, wh, wx, wy, 100 * share, 100 * sum(moving) / float(w * h), total / float(w * h)))
 if share > 0.01:
     sys.exit("the window does not show the headless frame")
 PY
