@@ -17,6 +17,7 @@
 #include "Sprite/Sprite_TextureGroup.h"
 #include "Timing.h"
 
+#include <algorithm>
 #include <cstring>
 
 TimingState g_TimingBars;
@@ -230,7 +231,9 @@ void DrawMenuBar() {
         SettingMenu("Alpha", kAlphas, 3, &DebugOverlay_Alpha);
         ImGui::EndMenu();
     }
-    ImGui::SameLine(ImGui::GetWindowWidth() - 400.0f);
+    // 400 pixels from the right, but never over the menus of a narrow window.
+    const float menusEnd = ImGui::GetCursorPosX();
+    ImGui::SameLine(std::max(ImGui::GetWindowWidth() - 400.0f, menusEnd));
     ImGui::Text("Zentrik v%d.%d.%d.%d", 2024, 0, 0, 32908);
     if (g_GEN8Loaded) {
         ImGui::SameLine();
